@@ -14,11 +14,25 @@ extern int WindowModeSetting;   // 1 window, 0 full screen; read at the next sta
 // Writers: 0, or -1 when the file could not be stored (the old file is then left as it was).
 int SaveConfig();
 int WriteSaveSlot(int slot);
-// LoadConfig keeps, field by field, what it cannot read or what lies outside the field's range;
-// 0 when the file was read, -1 when there is none.
+// LoadConfig takes the file only when it is whole: every line there and every value within its
+// range. 0 when it was read, -1 when there is none, kConfigDamaged when it was refused: the
+// settings are left as they were and the file is moved to "save\saveconfig.dat.bad" (or, when it
+// cannot be moved, left in place and never written over).
+constexpr int kConfigDamaged = -2;
 int LoadConfig();
-// 0 with the game replaced by the slot's, or -1 with nothing changed when the slot is missing,
-// short, or has a line that does not parse. Values outside their range are clamped.
+
+// A slot file: missing, whole with every value within its range, or damaged.
+enum SlotState { kSlotEmpty = 0, kSlotValid = 1, kSlotDamaged = 2 };
+// What the slot list shows of a whole slot.
+struct SlotSummary {
+  int year, month, day, hour, minute;
+  int shownMission;
+  int difficulty;
+  int money;
+};
+// Reads and checks the whole slot; the summary is filled for a whole one.
+SlotState CheckSaveSlot(int slot, SlotSummary* summary);
+// 0 with the game replaced by the slot's, or -1 with nothing changed when the slot is not whole.
 int ReadSaveSlot(int slot);
 
 // "save\saveNN.dat" for a slot 0..19.
