@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/ddraw/pixel_view.h"
 #include "platform/kernel/kernel.h"
 
 namespace zelvo {
@@ -22,7 +23,7 @@ void CopyBytes(void* dst, const void* src, std::size_t n) {
   auto* d = static_cast<unsigned char*>(dst);
   const auto* s = static_cast<const unsigned char*>(src);
   if (d <= s || d >= s + n) {
-    CopyRowBytes(d, s, n);
+    pf::pixels::CopyRow(d, s, n);
     return;
   }
   for (std::size_t i = 0; i < n; ++i) {

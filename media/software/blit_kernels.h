@@ -9,6 +9,7 @@
 #include "media/core/runtime_routines.h"
 #include "media/software/pixel_rules.h"
 #include "media/software/row_kernels.h"
+#include "platform/ddraw/pixel_view.h"
 
 namespace zelvo::soft {
 
@@ -230,7 +231,7 @@ void PlainWalk(const BlitCall& c) {
   [[maybe_unused]] const RowBlendOf<Op> rows(c, RowForm);
   for (int y = 0; y < c.height; ++y) {
     if constexpr (RowForm == kRowMove) {
-      CopyRowBytes(dRow, sRow, static_cast<size_t>(c.width) * Op::kDstBytes);
+      pf::pixels::CopyRow(dRow, sRow, static_cast<size_t>(c.width) * Op::kDstBytes);
     } else if constexpr (RowForm != kRowNone) {
       rows.Blend(dRow, sRow);
     } else {
