@@ -1,11 +1,16 @@
 // Framed message throughput over the loopback address: a message sent on one library connection
 // and read whole from its peer connection, the library driving both ends from one thread through
-// its socket notices. The peer: plain blocking sockets moving the same bytes (the same 4-byte
+// its socket notices. The peers: plain blocking sockets moving the same bytes (the same 4-byte
 // length and payload), a sender and a receiver thread, one message at a time, the sender sleeping
-// until the receiver has the message. Before the timing each side's first message is compared with
-// what was sent. Both are timed by the process's CPU time, every thread counted: on the one core
-// they are given that is all the time either side takes, while the other programs of a loaded
-// machine do not count.
+// until the receiver has the message. One receiver is told the message's length and takes length
+// and payload in one call; the other reads the length first and then that many bytes, as a
+// receiver of messages of any length must. (Reading the length while a long payload waits behind
+// it sends the acknowledgement that was due with a window still narrowed by that payload, and the
+// next message then arrives in parts: the library takes length and payload in one call into its
+// ring for that reason, and copies the payload out when the program reads.) Before the timing each
+// side's first message is compared with what was sent. All are timed by the process's CPU time,
+// every thread counted: on the one core they are given that is all the time either side takes,
+// while the other programs of a loaded machine do not count.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -118,7 +123,18 @@ bool SendAll(int fd, const char* data, std::size_t n) {
   return true;
 }
 
-void BM_PlainBlockingSockets(benchmark::State& state) {
+// Reads one message as the plain receiver does; false at the end of the stream.
+bool ReceivePlainMessage(int fd, bool readsLength, std::vector<char>* buffer) {
+  if (!readsLength) {
+    return ::recv(fd, buffer->data(), buffer->size(), MSG_WAITALL) == static_cast<ssize_t>(buffer->size());
+  }
+  std::int32_t length = 0;
+  if (::recv(fd, &length, 4, MSG_WAITALL) != 4 || length < 0) return false;
+  buffer->resize(static_cast<std::size_t>(length));
+  return ::recv(fd, buffer->data(), buffer->size(), MSG_WAITALL) == static_cast<ssize_t>(length);
+}
+
+void BM_PlainBlockingSockets(benchmark::State& state, bool readsLength) {
   const int size = static_cast<int>(state.range(0));
   int sender = -1, receiver = -1;
   if (!PlainPair(&sender, &receiver)) {
@@ -132,10 +148,11 @@ void BM_PlainBlockingSockets(benchmark::State& state) {
   std::atomic<std::int64_t> messagesRead{0};
   std::atomic<bool> firstSame{false};
   std::thread reader([&] {
-    std::vector<char> buffer(static_cast<std::size_t>(size) + 4);
-    for (;;) {
-      if (::recv(receiver, buffer.data(), buffer.size(), MSG_WAITALL) != static_cast<ssize_t>(buffer.size())) break;
-      if (messagesRead.load(std::memory_order_relaxed) == 0) firstSame.store(buffer == frame, std::memory_order_relaxed);
+    // Told the length, the receiver takes the whole frame; reading it, the payload alone.
+    const std::vector<char>& expected = readsLength ? message : frame;
+    std::vector<char> buffer(expected.size());
+    while (ReceivePlainMessage(receiver, readsLength, &buffer)) {
+      if (messagesRead.load(std::memory_order_relaxed) == 0) firstSame.store(buffer == expected, std::memory_order_relaxed);
       messagesRead.fetch_add(1, std::memory_order_release);
       messagesRead.notify_one();
     }
@@ -186,7 +203,10 @@ class RateCollector : public benchmark::ConsoleReporter {
 
 // Loopback timings swing with the machine's load: each figure is the median of five runs.
 BENCHMARK(BM_FramedMessages)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
-BENCHMARK(BM_PlainBlockingSockets)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PlainBlockingSockets, told_length, false)
+    ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PlainBlockingSockets, reading_length, true)
+    ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
 
 int main(int argc, char** argv) {
   setenv("ZELVO_HOST", "headless", 1);
@@ -201,12 +221,17 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RateCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-28s %12s %12s %8s\n", "framed message, bytes", "ours MB/s", "plain MB/s", "ratio");
+  std::printf("\n%-24s %10s %18s %8s %18s %8s\n", "framed message, bytes", "ours MB/s", "told length MB/s", "ratio",
+              "reads length MB/s", "ratio");
   for (std::int64_t size : kSizes) {
     const std::string suffix = "/" + std::to_string(size);
     const double ours = reporter.rates["BM_FramedMessages" + suffix];
-    const double plain = reporter.rates["BM_PlainBlockingSockets" + suffix];
-    if (plain > 0) std::printf("%-28lld %12.0f %12.0f %8.2f\n", static_cast<long long>(size), ours, plain, ours / plain);
+    const double told = reporter.rates["BM_PlainBlockingSockets/told_length" + suffix];
+    const double reading = reporter.rates["BM_PlainBlockingSockets/reading_length" + suffix];
+    if (told > 0 && reading > 0) {
+      std::printf("%-24lld %10.0f %18.0f %8.2f %18.0f %8.2f\n", static_cast<long long>(size), ours, told, ours / told,
+                  reading, ours / reading);
+    }
   }
   benchmark::Shutdown();
   ShutDownLibrary();
