@@ -200,13 +200,13 @@ int AddPadDevice(const pf::DIDeviceInstance* instance, void*) {
 void StartMouse() {
   WriteLogText("マウスデバイスの初期化... ");
   if (!Succeeded(CreateDevice(pf::GUID_SysMouse, &g_input.mouse)) || g_input.mouse == nullptr) {
-    AbortWithLog("マウスデバイスの取得に失敗しました\n");
+    AbortWithLog("マウスデバイスの取得に失敗しました");
   }
   if (!Succeeded(g_input.mouse->SetDataFormat(&pf::c_dfDIMouse2))) {
-    AbortWithLog("マウスデバイスのデータ形式の設定に失敗しました\n");
+    AbortWithLog("マウスデバイスのデータ形式の設定に失敗しました");
   }
   if (!Succeeded(g_input.mouse->SetCooperativeLevel(g_window.window, kBackgroundLevel))) {
-    AbortWithLog("マウスデバイスの協調レベルの設定に失敗しました\n");
+    AbortWithLog("マウスデバイスの協調レベルの設定に失敗しました");
   }
   WriteLogText("初期化成功\n");
 }
@@ -215,14 +215,14 @@ void StartMouse() {
 int StartKeyboard() {
   WriteLogText("キーボードデバイスの初期化... ");
   if (!Succeeded(CreateDevice(pf::GUID_SysKeyboard, &g_input.keyboard)) || g_input.keyboard == nullptr) {
-    AbortWithLog("キーボードデバイスの取得に失敗しました\n");
+    AbortWithLog("キーボードデバイスの取得に失敗しました");
   }
   pf::DirectInputDevice* keyboard = g_input.keyboard;
   if (!Succeeded(keyboard->SetDataFormat(&pf::c_dfDIKeyboard))) {
-    AbortWithLog("キーボードデバイスのデータ形式の設定に失敗しました\n");
+    AbortWithLog("キーボードデバイスのデータ形式の設定に失敗しました");
   }
   if (!Succeeded(keyboard->SetCooperativeLevel(g_window.window, kBackgroundLevel))) {
-    AbortWithLog("キーボードデバイスの協調レベルの設定に失敗しました\n");
+    AbortWithLog("キーボードデバイスの協調レベルの設定に失敗しました");
   }
   pf::DIPropDword buffer{{sizeof(pf::DIPropDword), sizeof(pf::DIPropHeader), 0, pf::DIPH_DEVICE}, kKeyboardBufferSize};
   if (!Succeeded(keyboard->SetProperty(pf::DIProperty::kBufferSize, &buffer.header))) {
@@ -236,7 +236,7 @@ int StartKeyboard() {
     return 1;
   }
   if (!Succeeded(keyboard->Acquire()) && !Succeeded(keyboard->Acquire())) {
-    AbortWithLog("キーボードデバイスの取得に失敗しました\n");
+    AbortWithLog("キーボードデバイスの取得に失敗しました");
   }
   WriteLogText("初期化成功\n");
   return 0;

@@ -78,7 +78,11 @@ bool SystemParametersInfo(std::uint32_t action, std::uint32_t param, void* data,
       screenSaverActive = param != 0;
       if (current != nullptr) current->SetScreenSaver(param != 0);
       return true;
-    case SPI_SCREENSAVERRUNNING: return true;
+    case SPI_SCREENSAVERRUNNING:
+      // A system that believes its screen saver runs keeps the system keys from the user: here the
+      // host's keyboard grab, as the message-hook module takes it on later systems.
+      if (current != nullptr) current->SetKeyboardGrab(param != 0);
+      return true;
     case SPI_GETFOREGROUNDLOCKTIMEOUT:
       if (data == nullptr) return false;
       *static_cast<std::uint32_t*>(data) = foregroundLockTimeout;

@@ -7,6 +7,7 @@
 #include "support/library_fixture.h"
 #include "media/core/library_lock.h"
 #include "media/core/main_window.h"
+#include "media/core/system_report.h"
 #include "media/core/text_input.h"
 #include "media/core/window_mode.h"
 #include "media/core/window_state.h"
@@ -161,6 +162,28 @@ TEST_F(WindowProcedure, SystemKeyHookStandsWhileTheWindowIsActive) {
   EXPECT_EQ(pf::testing::LoadedModuleCount(module), 0);
   zelvo::g_windowSettings.blockSystemKeys = 0;
   ASSERT_EQ(StartUpLibrary(), 0);
+}
+
+// Before OS code 260 the keys are kept by telling the system its screen saver runs, while the
+// window is active; no hook module is loaded.
+TEST_F(WindowProcedure, OlderSystemsKeepSystemKeysThroughTheScreenSaverParameter) {
+  const int osCode = zelvo::SystemInfoRecord()->osCode;
+  {
+    zelvo::LibraryLockGuard lock;
+    zelvo::g_windowSettings.blockSystemKeys = 1;
+    zelvo::SystemInfoRecord()->osCode = 259;
+  }
+  Send(pf::WM_ACTIVATE, 1);
+  EXPECT_TRUE(pf::testing::HostKeyboardGrabbed());
+  EXPECT_EQ(pf::testing::LoadedModuleCount("zzvv_MesHoooooook.dll"), 0);
+  Send(pf::WM_ACTIVATE, 0);
+  EXPECT_FALSE(pf::testing::HostKeyboardGrabbed());
+  {
+    zelvo::LibraryLockGuard lock;
+    zelvo::g_windowSettings.blockSystemKeys = 0;
+    zelvo::SystemInfoRecord()->osCode = osCode;
+  }
+  Send(pf::WM_ACTIVATE, 1);   // the shut-down waits for an active window
 }
 
 TEST_F(WindowProcedure, ScreenSaverCommandIsRefusedAndF10NoticesToggle) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <regex>
 #include <vector>
 
 #include "support/library_fixture.h"
@@ -226,7 +227,10 @@ TEST_F(InputTest, AKeyboardThatRefusesToAcquireEndsTheProgram) {
         StartUpLibrary();
       },
       ::testing::ExitedWithCode(255), "");
-  EXPECT_NE(ReadLog().find("キーボードデバイスの取得に失敗しました"), std::string::npos);
+  // The fatal text ends the line it continues, once: no line of the log is a bare time stamp.
+  const std::string log = ReadLog();
+  EXPECT_NE(log.find("キーボードデバイスの初期化... キーボードデバイスの取得に失敗しました\r\n"), std::string::npos);
+  EXPECT_FALSE(std::regex_search(log, std::regex("(^|\n)[0-9]+:\r\n")));
   pf::testing::FailNextCalls("DirectInputAcquire", 1);   // a second try is enough
   Start();
   pf::testing::InjectKey(kZ, true);

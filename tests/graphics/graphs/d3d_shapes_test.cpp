@@ -443,6 +443,7 @@ class SubtractedShapes : public LibraryTest {
     EXPECT_EQ(::StartUpLibrary(), 0);
     EXPECT_EQ(zelvo::g_graphics.direct3DUsable, profile == 'A' ? 1 : 0);
     EXPECT_EQ(::SelectDrawTarget(ZELVO_BACK_BUFFER), 0);
+    EXPECT_EQ(::GetDisplayPixelFormat()->RGBBitCount, 32u);   // checked on a 32-bit back buffer
     struct Pair {
       Rgb under, over;
       int param;

@@ -20,6 +20,8 @@
 #include "media/graphics/graphs/draw_state.h"
 #include "media/graphics/graphs/graph_record.h"
 #include "media/graphics/graphs/movie_table.h"
+#include "media/graphics/graphs/surface2d.h"
+#include "media/graphics/graphs/surface_data.h"
 #include "platform/media/media_testing.h"
 #include "platform/testing.h"
 #include "support/avi_writer.h"
@@ -175,6 +177,31 @@ TEST_F(MovieGraphsWithoutDirect3D, FramesReachA2DSurfaceGraph) {
   const int shown = PlayUntil(graph, 3.5);
   EXPECT_GE(shown, 2);
   EXPECT_GT(PlayUntil(graph, 8.5), shown);
+}
+
+// A frame reaches a 2D graph held in a DirectDraw surface through a lock of the whole surface; a
+// refused lock is logged and brings nothing.
+TEST_F(MovieGraphsWithoutDirect3D, FramesReachASurfaceGraphThroughItsLock) {
+  zelvo::LibraryLockGuard lock;
+  const int graph = LoadGraphFile("clip.avi", 0);
+  ASSERT_GE(graph, 0);
+  const int shown = PlayUntil(graph, 3.5);
+  ASSERT_GE(shown, 2);
+  const int systemMemory = zelvo::g_draw.systemMemoryOption;
+  zelvo::g_draw.systemMemoryOption = 0;
+  const int target = zelvo::CreateGraph(zelvo::GetGraphRecord(graph)->width, zelvo::GetGraphRecord(graph)->height, 0,
+                                        0, 0);
+  zelvo::g_draw.systemMemoryOption = systemMemory;
+  ASSERT_GE(target, 0);
+  const zelvo::Surface2DEntry* entry = zelvo::GetSurface2D(zelvo::GetGraphRecord(target)->backEnds[0]);
+  ASSERT_EQ(zelvo::GetSurfaceRecord(entry->record)->memoryImage, 0);
+  pf::testing::FailNextCalls("Lock", 1);
+  EXPECT_EQ(zelvo::TransferMovieFrame(MovieOf(graph), zelvo::GetGraphRecord(target)), -1);
+  pf::testing::ClearFaults();
+  EXPECT_NE(ReadLog().find("ムービーグラフィック転送先サーフェスのロックに失敗しました\r\n"), std::string::npos);
+  EXPECT_EQ(DrawAndRead(target), -1);
+  EXPECT_EQ(zelvo::TransferMovieFrame(MovieOf(graph), zelvo::GetGraphRecord(target)), 0);
+  EXPECT_EQ(DrawAndRead(target), shown);
 }
 
 TEST_F(MovieGraphs, PauseHoldsTheFrameAndResumeGoesOnFromIt) {

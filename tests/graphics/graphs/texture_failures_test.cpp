@@ -87,6 +87,18 @@ TEST_F(TextureFailures, OnlyTexturesThatAreDrawnIntoStayOutOfTextureManagement) 
     EXPECT_EQ((caps.caps2 & pf::DDSCAPS2_TEXTUREMANAGE) != 0, c.managed) << c.graph;
     EXPECT_EQ((caps.caps & pf::DDSCAPS_3DDEVICE) != 0, !c.managed) << c.graph;
   }
+  // A new texture is cleared to 0 before anything is put in it: fresh video memory holds leftovers.
+  for (const std::uint8_t drawValid : {0, 1}) {
+    const GraphFlags flags{1, 1, drawValid, 0, 0, 32, 0, 0};
+    const int handle = CreateSurfaceRecord(1, 8, 4, 0, &flags);
+    ASSERT_GE(handle, 0);
+    pf::DirectDrawSurface7* surface = GetSurfaceRecord(handle)->surface;
+    ASSERT_NE(surface, nullptr);
+    for (int y = 0; y < 4; ++y) {
+      for (int x = 0; x < 8; ++x) EXPECT_EQ(pf::testing::SurfacePixel(surface, x, y), 0u) << x << "," << y;
+    }
+    EXPECT_EQ(ReleaseSurfaceRecord(handle), 0);
+  }
 }
 
 TEST_F(TextureFailures, TextureFailuresLogTheTextureTexts) {
