@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/d3d/raster_pixel.h"
+#include "platform/d3d/raster_rect.h"
 #include "platform/d3d/raster_span.h"
 
 namespace pf::d3d {
@@ -589,6 +590,7 @@ struct TriangleScan {
   bool linear[kD3DStageCount];
   SpanFunction span;
   SpanRun run;
+  RectangleFunction rectangle;  // the span's rows of a texel-for-pixel rectangle in one call, or null
   int targetBytes;
 };
 
@@ -667,6 +669,7 @@ bool SetUpTriangle(const RasterState& st, const Vertex& va, const Vertex& vb, co
 
   t->span = nullptr;
   t->run = SpanRun{};
+  t->rectangle = nullptr;
   if (constantColour && !perspective) {
     const FastPlan plan = PlanFastSpans(st);
     if (plan.usable) {
@@ -685,6 +688,9 @@ bool SetUpTriangle(const RasterState& st, const Vertex& va, const Vertex& vb, co
       }
       run.du = ToFixed(t->u[0].dx);
       run.dv = ToFixed(t->vv[0].dx);
+      if (plan.blend == SpanBlend::kCopy && st.targetKind == PixelKind::kX888 && !(st.colorKey && texture->keyed)) {
+        t->rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
+      }
     }
   }
   if (t->span == nullptr && constantColour) {
@@ -914,6 +920,29 @@ bool TexelForPixel(const TriangleScan& a, const HalfPlanes& first, const HalfPla
          std::floor(first.v.At(left, top)) == std::floor(second.v.At(left, top));
 }
 
+// The rows of a rectangle placed from its top row's run, all in one call, when the triangle has a
+// rectangle routine and every row reads its texels straight as the span would: texel for pixel, both
+// bilinear weights zero, and the row's texels and every row inside the texture.
+bool DrawWholeRectangle(const RasterState& st, const TriangleScan& a, int rows) {
+  const SpanRun& run = a.run;
+  if (a.rectangle == nullptr || run.du != (std::uint64_t{1} << 32) || run.dv != 0) return false;
+  const Texture& texture = *run.texture;
+  std::int64_t column = TexelIndex(run.u), row = TexelIndex(run.v);
+  if (a.linear[0]) {
+    const Taps across = LinearTaps(run.u), down = LinearTaps(run.v);
+    if (across.weight != 0 || down.weight != 0) return false;
+    column = across.index;
+    row = down.index;
+  }
+  if (column < 0 || column + run.count > texture.width || row < 0 || row + rows > texture.height) return false;
+  // The rectangle routines read 16-bit texels.
+  a.rectangle(RectangleRun{run.destination, st.target.pitch, run.count, rows,
+                           texture.pixels + row * texture.pitch + column * 2, texture.pitch,
+                           static_cast<int>(texture.width - column), run.modulate,
+                           run.alphaScale, run.textureAlpha, run.alphaFloor});
+  return true;
+}
+
 // The rectangle's pixels (the top-left rule: left and top edges in, right and bottom out), one run
 // per row with the span of `a`, the first half. False when the pair does not qualify and must go by
 // rows of triangles. A span of one colour has no texels to check (`second` null).
@@ -930,6 +959,7 @@ bool DrawRectangleRuns(const RasterState& st, TriangleScan& a, const CornerRect&
   }
   PlaceRun(st, a, static_cast<int>(top), static_cast<int>(left), static_cast<int>(right - left));
   SpanRun& run = a.run;
+  if (second != nullptr && DrawWholeRectangle(st, a, static_cast<int>(bottom - top))) return true;
   for (std::int64_t row = top; row < bottom; ++row) {
     a.span(run);
     run.destination += st.target.pitch;
