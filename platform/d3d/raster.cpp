@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/d3d/raster_pixel.h"
+#include "platform/d3d/raster_rect.h"
 #include "platform/d3d/raster_span.h"
 
 namespace pf::d3d {
@@ -589,6 +590,7 @@ struct TriangleScan {
   bool linear[kD3DStageCount];
   SpanFunction span;
   SpanRun run;
+  RectangleFunction rectangle;  // the span's rows of a texel-for-pixel rectangle in one call, or null
   int targetBytes;
 };
 
@@ -667,6 +669,7 @@ bool SetUpTriangle(const RasterState& st, const Vertex& va, const Vertex& vb, co
 
   t->span = nullptr;
   t->run = SpanRun{};
+  t->rectangle = nullptr;
   if (constantColour && !perspective) {
     const FastPlan plan = PlanFastSpans(st);
     if (plan.usable) {
@@ -685,6 +688,9 @@ bool SetUpTriangle(const RasterState& st, const Vertex& va, const Vertex& vb, co
       }
       run.du = ToFixed(t->u[0].dx);
       run.dv = ToFixed(t->vv[0].dx);
+      if (plan.blend == SpanBlend::kCopy && st.targetKind == PixelKind::kX888 && !(st.colorKey && texture->keyed)) {
+        t->rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
+      }
     }
   }
   if (t->span == nullptr && constantColour) {
@@ -897,12 +903,13 @@ struct HalfPlanes {
 // (checked by the caller), and texel coordinates clear of texel edges under point sampling or on
 // texel centres under bilinear filtering. Such a span reads only one whole texel for each pixel, so
 // every way of cutting a row between the halves gives the same pixels.
-bool TexelForPixel(const TriangleScan& a, const HalfPlanes& first, const HalfPlanes& second, int left, int top) {
-  if (!a.tameCoordinates) return false;
+bool TexelForPixel(bool tameCoordinates, bool linear, const HalfPlanes& first, const HalfPlanes& second, int left,
+                   int top) {
+  if (!tameCoordinates) return false;
   for (const HalfPlanes* t : {&first, &second}) {
     if (t->u.dx != 1.0 || t->u.dy != 0.0 || t->v.dx != 0.0 || t->v.dy != 1.0) return false;
   }
-  if (a.linear[0]) {
+  if (linear) {
     // Bilinear: every sample sits on a texel centre, where both weights are zero, and both halves
     // pick the same texels.
     return OnTexelCentre(first.u.At(left, top), second.u.At(left, top)) &&
@@ -912,6 +919,28 @@ bool TexelForPixel(const TriangleScan& a, const HalfPlanes& first, const HalfPla
          ClearOfTexelEdges(second.u.At(left, top)) && ClearOfTexelEdges(second.v.At(left, top)) &&
          std::floor(first.u.At(left, top)) == std::floor(second.u.At(left, top)) &&
          std::floor(first.v.At(left, top)) == std::floor(second.v.At(left, top));
+}
+
+// The rows of a rectangle placed from its top row's run, all in one call, when the triangle has a
+// rectangle routine and every row reads its texels straight as the span would: texel for pixel, both
+// bilinear weights zero, and the row's texels and every row inside the texture.
+bool DrawWholeRectangle(const RasterState& st, RectangleFunction rectangle, const SpanRun& run, bool linear, int rows) {
+  if (rectangle == nullptr || run.du != (std::uint64_t{1} << 32) || run.dv != 0) return false;
+  const Texture& texture = *run.texture;
+  std::int64_t column = TexelIndex(run.u), row = TexelIndex(run.v);
+  if (linear) {
+    const Taps across = LinearTaps(run.u), down = LinearTaps(run.v);
+    if (across.weight != 0 || down.weight != 0) return false;
+    column = across.index;
+    row = down.index;
+  }
+  if (column < 0 || column + run.count > texture.width || row < 0 || row + rows > texture.height) return false;
+  // The rectangle routines read 16-bit texels.
+  rectangle(RectangleRun{run.destination, st.target.pitch, run.count, rows,
+                           texture.pixels + row * texture.pitch + column * 2, texture.pitch,
+                           static_cast<int>(texture.width - column), run.modulate,
+                           run.alphaScale, run.textureAlpha, run.alphaFloor});
+  return true;
 }
 
 // The rectangle's pixels (the top-left rule: left and top edges in, right and bottom out), one run
@@ -925,11 +954,15 @@ bool DrawRectangleRuns(const RasterState& st, TriangleScan& a, const CornerRect&
   const std::int64_t bottom = std::min<std::int64_t>(CeilDiv(r.bottom, 256), clip.bottom);
   if (left >= right || top >= bottom) return true;
   if (second != nullptr &&
-      !TexelForPixel(a, HalfPlanes{a.u[0], a.vv[0]}, *second, static_cast<int>(left), static_cast<int>(top))) {
+      !TexelForPixel(a.tameCoordinates, a.linear[0], HalfPlanes{a.u[0], a.vv[0]}, *second, static_cast<int>(left),
+                     static_cast<int>(top))) {
     return false;
   }
   PlaceRun(st, a, static_cast<int>(top), static_cast<int>(left), static_cast<int>(right - left));
   SpanRun& run = a.run;
+  if (second != nullptr && DrawWholeRectangle(st, a.rectangle, run, a.linear[0], static_cast<int>(bottom - top))) {
+    return true;
+  }
   for (std::int64_t row = top; row < bottom; ++row) {
     a.span(run);
     run.destination += st.target.pitch;
@@ -975,6 +1008,88 @@ bool SecondHalfLikeFirst(const RasterState& st, const TriangleScan& a, const Ver
   return true;
 }
 
+// The triangle set-up's texture planes of stage 0 for a half, from its snapped corners.
+bool HalfPlanesOf(const RasterState& st, const Vertex* const v[3], const Corners& at, HalfPlanes* out) {
+  Setup setup{};
+  for (int i = 0; i < 3; ++i) {
+    setup.x[i] = static_cast<double>(at.x[i]) / kSubpixel;
+    setup.y[i] = static_cast<double>(at.y[i]) / kSubpixel;
+  }
+  setup.det = (setup.x[1] - setup.x[0]) * (setup.y[2] - setup.y[0]) - (setup.x[2] - setup.x[0]) * (setup.y[1] - setup.y[0]);
+  if (setup.det == 0) return false;
+  const Stage& stage = st.stages[0];
+  const int set = static_cast<int>(stage.texCoordIndex % kTexCoordSets);
+  const double w = stage.texture->width, h = stage.texture->height;
+  out->u = setup.Make(v[0]->u[set] * w, v[1]->u[set] * w, v[2]->u[set] * w);
+  out->v = setup.Make(v[0]->v[set] * h, v[1]->v[set] * h, v[2]->v[set] * h);
+  return true;
+}
+
+bool SameColours(const Vertex* const v[3]) {
+  return v[0]->diffuse == v[1]->diffuse && v[0]->diffuse == v[2]->diffuse && v[0]->specular == v[1]->specular &&
+         v[0]->specular == v[2]->specular;
+}
+
+// A rectangle whose rows the rectangle routine draws (texel-for-pixel glyph parts), set up with only
+// what that routine needs, in the triangle set-up's own arithmetic: the state's plan, both halves'
+// texture planes and the top row's run. False when the pair does not qualify, with nothing drawn;
+// the general rectangle path then takes it.
+bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Vertex* second[3], const Corners& a,
+                        const Corners& b, const CornerRect& r) {
+  if (!g_fastSpans || st.targetKind != PixelKind::kX888) return false;
+  const FastPlan plan = PlanFastSpans(st);
+  if (!plan.usable || plan.blend != SpanBlend::kCopy) return false;
+  const Texture* texture = st.stages[0].texture;
+  if ((st.colorKey && texture->keyed) || texture->pixels == st.target.origin) return false;
+  // One colour over both halves, as one span with the same constants would take.
+  const Vertex& colours = *first[0];
+  if (!st.flat && (!SameColours(first) || !SameColours(second))) return false;
+  if (second[0]->diffuse != colours.diffuse) return false;
+  const std::uint32_t modulate = PlanValue(plan.colour, colours.diffuse, st.textureFactor);
+  const RectangleFunction rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
+  if (rectangle == nullptr) return false;
+  HalfPlanes one{}, other{};
+  if (!HalfPlanesOf(st, first, a, &one) || !HalfPlanesOf(st, second, b, &other)) return false;
+  const Stage& stage = st.stages[0];
+  const double texelsPerPixel = std::fabs(one.u.dx * one.v.dy - one.u.dy * one.v.dx);
+  const bool linear = (texelsPerPixel <= 1.0 ? stage.magFilter : stage.minFilter) == D3DTFG_LINEAR;
+  // The first half's rows inside the scissor, over which its coordinates must stay tame.
+  const Rect& clip = st.scissor;
+  const std::int64_t minY = std::min({a.y[0], a.y[1], a.y[2]}), maxY = std::max({a.y[0], a.y[1], a.y[2]});
+  const std::int64_t halfTop = std::max<std::int64_t>(CeilDiv(minY, 256), clip.top);
+  const std::int64_t halfBottom = std::min<std::int64_t>(FloorDiv(maxY, 256) + 1, clip.bottom);
+  if (halfTop >= halfBottom) return false;
+  for (const Plane& plane : {one.u, one.v}) {
+    for (const double cx : {static_cast<double>(clip.left), static_cast<double>(clip.right)}) {
+      for (const double cy : {static_cast<double>(halfTop), static_cast<double>(halfBottom)}) {
+        if (!(std::fabs(plane.At(cx, cy)) < 536870912.0)) return false;
+      }
+    }
+  }
+  const std::int64_t left = std::max<std::int64_t>(CeilDiv(r.left, 256), clip.left);
+  const std::int64_t right = std::min<std::int64_t>(CeilDiv(r.right, 256), clip.right);
+  const std::int64_t top = std::max<std::int64_t>(CeilDiv(r.top, 256), clip.top);
+  const std::int64_t bottom = std::min<std::int64_t>(CeilDiv(r.bottom, 256), clip.bottom);
+  if (left >= right || top >= bottom) return true;
+  if (!TexelForPixel(true, linear, one, other, static_cast<int>(left), static_cast<int>(top))) return false;
+  SpanRun run{};
+  run.destination = st.target.origin + static_cast<std::ptrdiff_t>(top) * st.target.pitch +
+                    static_cast<std::ptrdiff_t>(left) * 4;
+  run.count = static_cast<int>(right - left);
+  run.u = ToFixedInRange(one.u.At(static_cast<double>(left), static_cast<double>(top)));
+  run.v = ToFixedInRange(one.v.At(static_cast<double>(left), static_cast<double>(top)));
+  run.du = ToFixed(one.u.dx);
+  run.dv = ToFixed(one.v.dx);
+  run.texture = texture;
+  run.modulate = modulate & 0x00FFFFFFu;
+  run.textureAlpha = plan.textureAlpha;
+  run.alphaScale = PlanValue(plan.alpha, colours.diffuse, st.textureFactor) >> 24;
+  if (st.alphaTest && st.alphaFunc != D3DCMP_ALWAYS) {
+    run.alphaFloor = st.alphaFunc == D3DCMP_GREATER ? st.alphaRef + 1 : st.alphaRef;
+  }
+  return DrawWholeRectangle(st, rectangle, run, linear, static_cast<int>(bottom - top));
+}
+
 // Two triangles that are halves of one rectangle placed texel for pixel, drawn as the rectangle with
 // the first half alone set up. False when they are not, and nothing was drawn.
 bool DrawPairAsRectangle(const RasterState& st, const Vertex* first[3], const Vertex* second[3]) {
@@ -983,6 +1098,7 @@ bool DrawPairAsRectangle(const RasterState& st, const Vertex* first[3], const Ve
   Corners a{}, b{};
   CornerRect r{};
   if (!SnapCorners(first, &a) || !SnapCorners(second, &b) || !HalvesOfRectangle(a, b, &r)) return false;
+  if (DrawTexelRectangle(st, first, second, a, b, r)) return true;
   TriangleScan t;
   // A half of a rectangle spans all its rows: covering none, the rectangle covers none either.
   if (!SetUpTriangle(st, *first[0], *first[1], *first[2], &t, false)) return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -72,15 +73,29 @@ namespace {
 
 int DepthFlag() { return g_draw.depthTest ? kPrepareDepth : 0; }
 
+// Fields are stored one by one: a vertex built whole on the stack and copied over is read back
+// before its separate stores have landed, which stalls every vertex.
+template <typename Field>
+void Put(unsigned char* at, std::size_t offset, Field value) {
+  std::memcpy(at + offset, &value, sizeof value);
+}
+
 void WriteVertex(unsigned char* at, int kind, const Corner& c) {
   const float z = g_d3d.inputs.drawZ;
+  Put(at, offsetof(ScreenVertex, x), c.x);
+  Put(at, offsetof(ScreenVertex, y), c.y);
+  Put(at, offsetof(ScreenVertex, z), z);
+  Put(at, offsetof(ScreenVertex, rhw), 1.0f);
+  Put(at, offsetof(ScreenVertex, diffuse), g_d3d.vertexColor);
   if (kind == 2) {
-    const BlendGraphVertex v{c.x, c.y, z, 1.0f, g_d3d.vertexColor, 0xFFFFFFFF,
-                             c.blendU * BlendGraphTextureScale[2], c.blendV * BlendGraphTextureScale[3], c.u, c.v};
-    std::memcpy(at, &v, sizeof v);
+    Put(at, offsetof(BlendGraphVertex, specular), std::uint32_t{0xFFFFFFFF});
+    Put(at, offsetof(BlendGraphVertex, u0), c.blendU * BlendGraphTextureScale[2]);
+    Put(at, offsetof(BlendGraphVertex, v0), c.blendV * BlendGraphTextureScale[3]);
+    Put(at, offsetof(BlendGraphVertex, u1), c.u);
+    Put(at, offsetof(BlendGraphVertex, v1), c.v);
   } else {
-    const ScreenVertex v{c.x, c.y, z, 1.0f, g_d3d.vertexColor, c.u, c.v};
-    std::memcpy(at, &v, sizeof v);
+    Put(at, offsetof(ScreenVertex, u), c.u);
+    Put(at, offsetof(ScreenVertex, v), c.v);
   }
 }
 
@@ -203,6 +218,47 @@ int G_D3D_BlitGraphPart(int x, int y, const IntRect& part, const GraphRecord* gr
   const int flags = (transparent ? kPrepareTransparent : 0) | kPrepareKeepColorKey | DepthFlag() |
                     (modulated ? kPrepareModulation : 0);
   return QueueGraph(graph, flags, place, inside == 0 ? &cutFloat : nullptr, 1.0f, 1.0f);
+}
+
+int G_D3D_BlitGraphParts(const GraphPartDraw* parts, int count, int transparent, int modulated) {
+  if (count == 0) return 0;
+  const int ready = BeginDirect3DDraw();
+  if (ready <= 0) return ready;
+  G_D3D_BeginScene(Slot());
+  const int flags = (transparent ? kPrepareTransparent : 0) | kPrepareKeepColorKey | DepthFlag() |
+                    (modulated ? kPrepareModulation : 0);
+  const std::uint32_t alpha = g_d3d.vertexColor & 0xFF000000u;
+  bool prepared = false;
+  for (int i = 0; i < count; ++i) {
+    const GraphPartDraw& draw = parts[i];
+    IntRect cut = draw.part;
+    ClipRect(&cut, &g_draw.region);
+    if (cut.left == cut.right || cut.top == cut.bottom) continue;
+    const GraphRecord* graph = draw.graph;
+    const int inside = RectTest(cut, draw.x, draw.y, draw.x + graph->width, draw.y + graph->height);
+    if (inside < 0) continue;
+    const Surface3DRecord* first = graph->backEndCount > 0 ? GetSurface3DRecord(graph->backEnds[0]) : nullptr;
+    if (first == nullptr) return -1;
+    if (!prepared) {
+      const TextureFacts facts = PieceTextureFacts(first);
+      G_D3D_PrepareDrawState(&facts, flags);
+      prepared = true;
+    }
+    const float ox = g_draw.drawOffset.left + (draw.x - 0.5f), oy = g_draw.drawOffset.top + (draw.y - 0.5f);
+    const FloatRect cutFloat{static_cast<float>(cut.left), static_cast<float>(cut.top), static_cast<float>(cut.right),
+                             static_cast<float>(cut.bottom)};
+    g_d3d.vertexColor = alpha | (draw.tint & 0xFFFFFF);
+    for (int p = 0; p < graph->backEndCount; ++p) {
+      const Surface3DRecord* piece = GetSurface3DRecord(graph->backEnds[p]);
+      if (piece == nullptr) return -1;
+      Corner quad[4];
+      PlacedCorners(piece, [&](float cx, float cy, float* px, float* py) { *px = ox + cx, *py = oy + cy; }, quad);
+      if (inside == 0) ClampCorners(quad, piece, 1.0f, 1.0f, cutFloat);
+      if (QueuePiece(piece, quad) < 0) return -1;
+    }
+  }
+  EndDirect3DDraw();
+  return 0;
 }
 
 int G_D3D_BlitGraphStretched(float x1, float y1, float x2, float y2, const GraphRecord* graph, int transparent,

@@ -14,6 +14,18 @@ int G_D3D_BlitGraph(int x, int y, const GraphRecord* graph, int transparent);
 // the draw region. `modulated` keeps the tint's modulation on also for white (the same pixels), so
 // that parts drawn in alternating tints keep one device state.
 int G_D3D_BlitGraphPart(int x, int y, const IntRect& part, const GraphRecord* graph, int transparent, int modulated);
+// One part for G_D3D_BlitGraphParts: the graph placed with its top-left at (x, y), the part of it
+// drawn (screen pixels) and the tint (0x00RRGGBB) its vertices carry.
+struct GraphPartDraw {
+  const GraphRecord* graph;
+  int x, y;
+  IntRect part;
+  std::uint32_t tint;
+};
+// Parts queued in order exactly as G_D3D_BlitGraphPart queues each, under one hand-over of the drawing
+// state: the graphs share one texture (a font's glyph and edge caches), so every part keeps the state
+// of the first. The vertex colour is left as the last part's.
+int G_D3D_BlitGraphParts(const GraphPartDraw* parts, int count, int transparent, int modulated);
 int G_D3D_BlitGraphStretched(float x1, float y1, float x2, float y2, const GraphRecord* graph, int transparent,
                              int integerCoords);
 int G_D3D_BlitGraphRotated(float x, float y, double scale, double angle, const GraphRecord* graph, int transparent,

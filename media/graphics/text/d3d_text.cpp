@@ -6,7 +6,10 @@
 #include "media/core/log.h"
 #include "media/display/convert_pixel_rect.h"
 #include "media/display/d3d_device.h"
+#include "media/display/screen_services.h"
+#include "media/display/screen_state.h"
 #include "media/graphics/drawing/draw_entries.h"
+#include "media/graphics/graphs/d3d_graph_draw.h"
 #include "media/graphics/graphs/draw_state.h"
 #include "media/graphics/text/glyph_cache.h"
 #include "media/graphics/graphs/graph_record.h"
@@ -15,6 +18,7 @@
 #include "media/graphics/text/text_draw.h"
 #include "media/graphics/text/text_render.h"
 #include "media/pixels/pixel_format.h"
+#include "media/software/blend_state.h"
 
 namespace zelvo {
 namespace {
@@ -75,6 +79,18 @@ void WriteCellTexels(const FontRecord* font, int cell, int left, int top, int ha
 void CellPlace(const FontRecord* font, int cell, int* left, int* top) {
   *left = cell / font->cellsPerColumn * font->cellSize;
   *top = cell % font->cellsPerColumn * font->cellSize;
+}
+
+// The glyph batch: parts of the cache graphs waiting for the device, in drawing order.
+constexpr int kBatchParts = 256;
+GraphPartDraw g_batch[kBatchParts];
+int g_batchCount = 0;
+
+void AddPart(int graph, int x, int y, int left, int top, int width, int height, std::uint32_t tint) {
+  const GraphRecord* record = GetGraphRecord(graph);
+  if (record == nullptr) return;
+  if (g_batchCount == kBatchParts) FlushTextureGlyphs();
+  g_batch[g_batchCount++] = GraphPartDraw{record, x - left, y - top, IntRect{x, y, x + width, y + height}, tint};
 }
 
 }  // namespace
@@ -187,6 +203,35 @@ void DrawTextureGlyph(const FontRecord* font, const GlyphSlot* glyph, int x, int
   if (font->edgeCacheGraph != -1) drawFrom(font->edgeCacheGraph, edgeRgb);
   drawFrom(font->cacheGraph, textRgb);
   SetDrawTintPacked(savedTint);
+  if (blendGraph != -1) SetBlendGraph(blendGraph, border, range);
+}
+
+int TextureGlyphsBatchable() {
+  return g_graphics.started && !g_graphics.ending && !g_draw.regionEmpty && !g_draw.maskActive &&
+                 g_draw.blendMode != kBlendSubtract && g_draw.target != kTargetFrontBuffer && !IsSoftwareRenderMode()
+             ? 1
+             : 0;
+}
+
+void QueueTextureGlyph(const FontRecord* font, const GlyphSlot* glyph, int x, int y, double pen,
+                       std::uint32_t textRgb, std::uint32_t edgeRgb) {
+  int left = 0, top = 0;
+  CellPlace(font, glyph->cell, &left, &top);
+  const int at = x + static_cast<int>(pen) + glyph->originX, atY = y + glyph->originY;
+  if (font->edgeCacheGraph != -1) AddPart(font->edgeCacheGraph, at, atY, left, top, glyph->width, glyph->height, edgeRgb);
+  AddPart(font->cacheGraph, at, atY, left, top, glyph->width, glyph->height, textRgb);
+}
+
+void FlushTextureGlyphs() {
+  if (g_batchCount == 0) return;
+  const int count = g_batchCount;
+  g_batchCount = 0;
+  WaitWhileInactiveForDrawing();
+  // Glyphs are drawn without the blend graph, as each glyph on its own is.
+  const int blendGraph = g_draw.blendGraph, border = g_draw.blendGraphBorderParam,
+            range = g_draw.blendGraphBorderRange;
+  if (blendGraph != -1) SetBlendGraph(-1, border, range);
+  G_D3D_BlitGraphParts(g_batch, count, 1, 1);
   if (blendGraph != -1) SetBlendGraph(blendGraph, border, range);
 }
 

@@ -25,6 +25,17 @@ void UploadGlyphCell(FontRecord* font, const GlyphSlot* glyph);
 // colours are 0x00RRGGBB already tinted.
 void DrawTextureGlyph(const FontRecord* font, const GlyphSlot* glyph, int x, int y, double pen, int scaled,
                       double scaleX, double scaleY, std::uint32_t textRgb, std::uint32_t edgeRgb);
+// Whether the drawing state lets a string's unscaled glyphs go to the device as one batch: graphics
+// started and not refusing, no mask, no subtraction emulation, not the front buffer (where each draw
+// shows at once) and not software rendering. Otherwise each glyph is drawn on its own.
+int TextureGlyphsBatchable();
+// Adds a glyph (its edge first) to the batch at the pen position, handing the batch to the device
+// when it is full.
+void QueueTextureGlyph(const FontRecord* font, const GlyphSlot* glyph, int x, int y, double pen,
+                       std::uint32_t textRgb, std::uint32_t edgeRgb);
+// Hands the queued glyphs to the device; called at the end of a string and before a glyph is rendered
+// into the cache (its cell may still be waiting to be drawn with its old texels).
+void FlushTextureGlyphs();
 // Text with a texture-cache font through the device; other fonts, vertical text and targets the
 // device cannot render into go to the software text path. 0, or the software path's result.
 int G_D3D_DrawTextCached(int x, int y, const char* text, std::uint32_t colour, int font, std::uint32_t edgeColour,

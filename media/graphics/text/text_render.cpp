@@ -393,11 +393,15 @@ int RenderTextWithFont(int mode, int x, int y, int scaleEnable, double scaleX, d
     edgeRgb = static_cast<std::uint32_t>(edge.r << 16 | edge.g << 8 | edge.b);
   }
   const int scaled = scaleX != 1.0 || scaleY != 1.0;
+  // Unscaled glyphs go to the device together where the drawing state allows.
+  const bool batched = textured && !scaled && TextureGlyphsBatchable();
   double pen = 0.0;
   for (int i = 0; i < count; ++i) {
+    if (batched && !font->codeMap[codes[i]].present) FlushTextureGlyphs();
     const GlyphSlot* glyph = FindGlyph(font, handle, codes[i]);
     if (textured && glyph->width > 0 && glyph->height > 0) {
-      DrawTextureGlyph(font, glyph, x, y, pen, scaled, scaleX, scaleY, textRgb, edgeRgb);
+      if (batched) QueueTextureGlyph(font, glyph, x, y, pen, textRgb, edgeRgb);
+      else DrawTextureGlyph(font, glyph, x, y, pen, scaled, scaleX, scaleY, textRgb, edgeRgb);
     }
     if (drawing && glyph->width > 0 && glyph->height > 0) {
       const GlyphPlacement placement = Place(font, glyph, x, y, static_cast<int>(pen), vertical, bounds);
@@ -407,6 +411,7 @@ int RenderTextWithFont(int mode, int x, int y, int scaleEnable, double scaleX, d
     }
     pen += (glyph->advance + font->extraSpacing) * penScale;
   }
+  if (batched) FlushTextureGlyphs();
   const int advance = static_cast<int>(pen);
   if (size != nullptr) {
     size[0] = vertical ? font->lineHeight : advance;

@@ -115,6 +115,17 @@ TEST_F(Direct3DText, AStringWithMoreCharactersThanCellsDrawsEveryOne) {
   ExpectSamePixels(font, text, 0xFFFFFF, 0, 640, 140);
 }
 
+TEST_F(Direct3DText, ADrawRegionCutsTheGlyphsOfABatchAsItCutsSoftwareText) {
+  LibraryLockGuard lock;
+  const int font = CreateFontToHandle(nullptr, 16, 6, 1, -1, 2, 0, -1, -1);
+  ASSERT_GE(font, 0);
+  ASSERT_NE(GetFontRecord(font)->edgeCacheGraph, -1);
+  // Through the middle of the first glyph, across the top and bottom rows of the rest, short of the last.
+  ASSERT_EQ(zelvo::SetDrawRegion(7, 8, 90, 17), 0);
+  ExpectSamePixels(font, "MWgjQ@", 0x00FF80, 0xFF0000, 120, 28);
+  ASSERT_EQ(zelvo::SetDrawRegion(0, 0, 640, 480), 0);
+}
+
 TEST_F(Direct3DText, FontsWithoutATextureCacheUseTheSoftwarePath) {
   LibraryLockGuard lock;
   g_draw.use3D = 0;

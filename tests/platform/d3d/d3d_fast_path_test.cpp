@@ -333,4 +333,63 @@ TEST_F(FastPathTest, TintedGlyphCopies) {
   }
 }
 
+// Parts of 16-bit glyph pictures as the library queues them, two triangles of a list each (top-left,
+// top-right, bottom-left, then bottom-right, bottom-left, top-right), several to a draw: placed
+// texel for pixel with their left and top edges on pixel centres (the library's cut parts) or half a
+// pixel before them, of every width up to 19 and out to the texture's right edge, partly off the
+// target, in a tint or white, with the alpha test or none, the texel alpha or the diffuse alpha
+// alone, point sampled or bilinear; some scaled quads among them. The texture's sides are powers of
+// two, as the glyph caches' are, so that texel coordinates step by exactly one texel a pixel.
+TEST_F(FastPathTest, TexelForPixelGlyphParts) {
+  constexpr int kWidth = 32, kHeight = 16;
+  std::mt19937 random(83);
+  std::vector<std::uint32_t> glyphs(kWidth * kHeight);
+  for (auto& t : glyphs) t = static_cast<std::uint32_t>(random());
+  const std::uint32_t alphaTests[] = {0, pf::D3DCMP_GREATER, pf::D3DCMP_GREATEREQUAL};
+  for (const Format& format : {k1555, k4444}) {
+    std::vector<std::uint8_t> results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      std::mt19937 drawing(89);
+      OpenDevice(4, 4);
+      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 67, 31, kX888));
+      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+      Scribble(drawing);
+      pf::testing::UseSpecialisedSpans(fast == 1);
+      ModulateStage0(Texture(kWidth, kHeight, glyphs, format));
+      device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
+      for (int n = 0; n < 60; ++n) {
+        Filter(n % 3 == 1 ? pf::D3DTFG_LINEAR : pf::D3DTFG_POINT);
+        const std::uint32_t alphaTest = alphaTests[drawing() % 3];
+        device_->SetRenderState(pf::D3DRS_ALPHATESTENABLE, alphaTest != 0);
+        device_->SetRenderState(pf::D3DRS_ALPHAFUNC, alphaTest != 0 ? alphaTest : pf::D3DCMP_ALWAYS);
+        device_->SetRenderState(pf::D3DRS_ALPHAREF, drawing() % 256);
+        device_->SetTextureStageState(0, pf::D3DTSS_ALPHAOP,
+                                      n % 5 == 2 ? pf::D3DTOP_SELECTARG2 : pf::D3DTOP_MODULATE);
+        std::vector<TexturedVertex> list;
+        for (int part = 0; part < 6; ++part) {
+          const std::uint32_t tint = drawing() % 3 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(drawing());
+          const int width = 1 + static_cast<int>(drawing() % 19), height = 1 + static_cast<int>(drawing() % 12);
+          const int sx = drawing() % 4 == 0 ? kWidth - width : static_cast<int>(drawing() % (kWidth - width + 1));
+          const int sy = static_cast<int>(drawing() % (kHeight - height + 1));
+          const float x = static_cast<float>(static_cast<int>(drawing() % 80) - 10);
+          const float y = static_cast<float>(static_cast<int>(drawing() % 40) - 6);
+          // On pixel centres with the texel centres under them, or half a pixel before with the texel edges.
+          const bool cut = drawing() % 2 == 0;
+          const float shift = cut ? 0.0f : -0.5f, texelShift = cut ? 0.5f : 0.0f;
+          const float scale = part == 5 && n % 4 == 0 ? 1.5f : 1.0f;
+          const float x0 = x + shift, y0 = y + shift, x1 = x0 + width * scale, y1 = y0 + height * scale;
+          const float u0 = (sx + texelShift) / kWidth, v0 = (sy + texelShift) / kHeight;
+          const float u1 = (sx + width + texelShift) / kWidth, v1 = (sy + height + texelShift) / kHeight;
+          const TexturedVertex topLeft{x0, y0, 0, 1, tint, u0, v0}, topRight{x1, y0, 0, 1, tint, u1, v0};
+          const TexturedVertex bottomLeft{x0, y1, 0, 1, tint, u0, v1}, bottomRight{x1, y1, 0, 1, tint, u1, v1};
+          list.insert(list.end(), {topLeft, topRight, bottomLeft, bottomRight, bottomLeft, topRight});
+        }
+        Draw(pf::D3DPT_TRIANGLELIST, list);
+      }
+      results[fast] = RawTarget();
+    }
+    EXPECT_EQ(results[0], results[1]) << format.bits << " " << format.a;
+  }
+}
+
 }  // namespace
