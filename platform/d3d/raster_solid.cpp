@@ -47,6 +47,29 @@ ZELVO_D3D_AVX2 int ScaleRowAvx2(std::uint8_t* out, int count, std::uint32_t keep
   return done;
 }
 
+ZELVO_D3D_AVX2 int AddRowAvx2(std::uint8_t* out, int count, std::uint32_t sourceArgb) {
+  const __m256i source = _mm256_set1_epi32(static_cast<int>(sourceArgb));
+  int done = 0;
+  for (; done + 8 <= count; done += 8, out += 32) {
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_adds_epu8(pixels, source));
+  }
+  return done;
+}
+
+// The 32-bit steps of a row that keeps the whole target (a destination factor of one): a product by
+// 255 floored is the channel itself, so each byte plus the source's, saturated, is the blend. Returns
+// the pixels done.
+int AddRow(std::uint8_t* out, int count, std::uint32_t sourceArgb) {
+  int done = StraightRowsAvx2Usable() ? AddRowAvx2(out, count, sourceArgb) : 0;
+  const __m128i source = _mm_set1_epi32(static_cast<int>(sourceArgb));
+  for (; done + 4 <= count; done += 4) {
+    auto* at = reinterpret_cast<__m128i*>(out + done * 4);
+    _mm_storeu_si128(at, _mm_adds_epu8(_mm_loadu_si128(at), source));
+  }
+  return done;
+}
+
 ZELVO_D3D_AVX2 int FillRowAvx2(std::uint8_t* out, int count, std::uint32_t raw) {
   const __m256i value = _mm256_set1_epi32(static_cast<int>(raw));
   int done = 0;
@@ -84,15 +107,21 @@ void ScaleSpan(const SpanRun& run) {
   std::uint8_t* out = run.destination;
   int count = run.count;
   if constexpr (BytesOf<D>() == 4) {
-    if (StraightRowsAvx2Usable()) {
-      const int done = ScaleRowAvx2(out, count, keepArgb, sourceArgb);
+    if (keepArgb == 0xFFFFFFFFu) {
+      const int done = AddRow(out, count, sourceArgb);
       out += done * 4;
       count -= done;
-    }
-    const __m128i keep = Lanes(keepArgb), source = Lanes(sourceArgb);
-    for (; count >= 4; count -= 4, out += 16) {
-      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ScaleQuad(pixels, keep, source));
+    } else {
+      if (StraightRowsAvx2Usable()) {
+        const int done = ScaleRowAvx2(out, count, keepArgb, sourceArgb);
+        out += done * 4;
+        count -= done;
+      }
+      const __m128i keep = Lanes(keepArgb), source = Lanes(sourceArgb);
+      for (; count >= 4; count -= 4, out += 16) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ScaleQuad(pixels, keep, source));
+      }
     }
   }
   for (int i = 0; i < count; ++i, out += BytesOf<D>()) {

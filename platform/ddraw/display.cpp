@@ -164,6 +164,13 @@ void WaitForBlankStart() {
 }
 
 void ShowPrimary(const pixels::View& primary) {
+  // A primary in the client pixels' own layout is shown from its memory: the present then copies
+  // the frame once, as a GDI copy into the window does.
+  if (primary.pitch > 0 && pixels::SameLayout(primary.layout, pixels::Xrgb8888()) &&
+      window_system::ShowClientFromDisplay(reinterpret_cast<const std::uint32_t*>(primary.origin), primary.width,
+                                           primary.height, primary.pitch)) {
+    return;
+  }
   window_system::DrawClientPixels(nullptr, true, [&primary](std::uint32_t* pixelsOfClient, int width, int height,
                                                             const Rect& client) {
     pixels::View clientView{reinterpret_cast<std::uint8_t*>(pixelsOfClient), width, height, width * 4,

@@ -4,6 +4,7 @@
 #include <emmintrin.h>
 
 #include <cstring>
+#include <cwchar>
 
 namespace pf::pixels {
 namespace {
@@ -116,6 +117,8 @@ void StretchPixels(const View& destination, int dx, int dy, int dw, int dh, cons
   }
 }
 
+static_assert(sizeof(wchar_t) == 4, "32-bit pixels are filled as wide characters");
+
 void FillRaw(const View& destination, int x, int y, int width, int height, std::uint32_t raw) {
   if (width <= 0 || height <= 0) return;
   const int bytes = BytesPerPixel(destination.layout);
@@ -127,6 +130,12 @@ void FillRaw(const View& destination, int x, int y, int width, int height, std::
     std::uint8_t* out = PixelAddress(destination, x, y + row);
     if (oneByte) {
       std::memset(out, static_cast<int>(raw & 0xFF), rowBytes);
+      continue;
+    }
+    if (bytes == 4 && reinterpret_cast<std::uintptr_t>(out) % alignof(wchar_t) == 0) {
+      // A wide character is a 32-bit unit here: the C library's wide fill stores a row of pixels
+      // with the widest stores the processor has.
+      std::wmemset(reinterpret_cast<wchar_t*>(out), static_cast<wchar_t>(raw), static_cast<std::size_t>(width));
       continue;
     }
     std::size_t done = 0;

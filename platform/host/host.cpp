@@ -250,6 +250,13 @@ std::uint64_t Host::ReadLastFrame(std::vector<std::uint32_t>* pixels, int* width
   return framesPresented_;
 }
 
+bool Host::CopyLastFrame(std::uint32_t* pixels, int width, int height) {
+  std::lock_guard<std::mutex> lock(frameMutex_);
+  if (pixels == nullptr || lastFrame_.empty() || width != lastWidth_ || height != lastHeight_) return false;
+  std::memcpy(pixels, lastFrame_.data(), lastFrame_.size() * sizeof lastFrame_[0]);
+  return true;
+}
+
 std::uint64_t Host::PresentedFrameCount() {
   std::lock_guard<std::mutex> lock(frameMutex_);
   return framesPresented_;

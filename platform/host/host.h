@@ -80,6 +80,9 @@ class Host {
   void Present(const std::uint32_t* pixels, int width, int height, int pitchBytes);
   // The last presented frame (empty when none); returns the number of frames presented so far.
   std::uint64_t ReadLastFrame(std::vector<std::uint32_t>* pixels, int* width, int* height);
+  // Copies the last presented frame into `pixels` (rows of `width` packed) when it is width x
+  // height; false, with nothing copied, otherwise.
+  bool CopyLastFrame(std::uint32_t* pixels, int width, int height);
   std::uint64_t PresentedFrameCount();
 
   // Keys held down as seen through the polled events (scancodes 0..511). A key pressed and let go

@@ -301,8 +301,8 @@ bool FillClientRect(WindowHandle window, const Rect* rect, std::uint32_t color) 
   Rect client = window_system::ClientScreenRect(*record);
   int width = client.right - client.left, height = client.bottom - client.top;
   if (width <= 0 || height <= 0) return true;
+  window_system::SizeClientPixels(record, width, height);
   auto& pixels = record->clientPixels;
-  if (pixels.size() != static_cast<std::size_t>(width) * height) pixels.assign(static_cast<std::size_t>(width) * height, 0);
   int left = std::max(rect->left, 0), right = std::min(rect->right, width);
   int top = std::max(rect->top, 0), bottom = std::min(rect->bottom, height);
   for (int y = top; y < bottom; ++y) {
@@ -482,6 +482,10 @@ bool ClientPixels(WindowHandle window, std::vector<std::uint32_t>* pixels) {
   std::lock_guard<std::recursive_mutex> lock(Mutex());
   WindowRecord* record = Find(window);
   if (record == nullptr || pixels == nullptr) return false;
+  if (record->clientPixelsInHost) {
+    const Rect client = window_system::ClientScreenRect(*record);
+    window_system::SizeClientPixels(record, client.right - client.left, client.bottom - client.top);
+  }
   *pixels = record->clientPixels;
   return true;
 }

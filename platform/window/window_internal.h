@@ -38,6 +38,7 @@ struct WindowRecord {
   std::vector<Rect> regionRects;
   std::vector<TimerRecord> timers;
   std::vector<std::uint32_t> clientPixels;   // what GDI fills drew, presented through the host
+  bool clientPixelsInHost = false;   // the last present came straight from the display: the host holds it
 };
 
 // One per thread that created a window or was posted to.
@@ -57,6 +58,9 @@ MessageQueue& QueueOf(std::uint32_t threadId);
 std::vector<WindowRecord*>& Windows();
 // The window shown through the host, or nullptr.
 WindowRecord* HostWindow();
+// Sizes the client pixels to width x height (zero when newly sized), taking back from the host
+// what was last shown when that came straight from the display. Call with Mutex held.
+void SizeClientPixels(WindowRecord* record, int width, int height);
 // Client rectangle in screen coordinates, from the window rectangle and the styles.
 Rect ClientScreenRect(const WindowRecord& record);
 // Moves and sizes a window (window rectangle, screen coordinates), sending WM_MOVE and WM_SIZE

@@ -10,6 +10,7 @@
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/kernel.h"
 #include "platform/testing.h"
+#include "platform/window/window_testing.h"
 #include "tests/platform/ddraw/ddraw_test_window.h"
 
 namespace {
@@ -110,6 +111,45 @@ TEST_F(DirectDrawTest, WindowPrimaryIsTheDesktopAndTheWindowShowsItsClientArea) 
   EXPECT_EQ(ShownPixel(11, 21), 0x123456u);
   EXPECT_EQ(ShownPixel(12, 20), 0u);
   EXPECT_EQ(pf::testing::SurfacePixel(primary, kClientLeft + 10, kClientTop + 20), 0x123456u);
+  primary->Release();
+}
+
+// The primary is shown straight from its memory; GDI drawing on the window afterwards starts from
+// what was shown, and what the window holds is what the host shows.
+TEST_F(DirectDrawTest, GdiDrawingOnTheWindowKeepsWhatThePrimaryShowed) {
+  ASSERT_EQ(dd_->SetCooperativeLevel(window_, pf::DDSCL_NORMAL), pf::DD_OK);
+  pf::DirectDrawSurface7* primary = Create(Desc(pf::DDSCAPS_PRIMARYSURFACE));
+  Fill(primary, nullptr, 0x000000);
+  const pf::Rect square{kClientLeft + 10, kClientTop + 20, kClientLeft + 12, kClientTop + 22};
+  Fill(primary, &square, 0x123456);
+
+  pf::BitmapInfo info{};
+  info.header.size = 40;
+  info.header.width = 2;
+  info.header.height = -1;
+  info.header.planes = 1;
+  info.header.bitCount = 32;
+  info.header.compression = pf::BI_RGB;
+  const std::uint32_t red[2] = {0xFF0000, 0xFF0000};
+  pf::DeviceContext dc = pf::GetDC(window_);
+  ASSERT_EQ(pf::SetDIBitsToDevice(dc, 30, 40, 2, 1, 0, 0, 0, 1, red, &info, pf::DIB_RGB_COLORS), 1);
+  pf::ReleaseDC(window_, dc);
+  EXPECT_EQ(ShownPixel(10, 20), 0x123456u);
+  EXPECT_EQ(ShownPixel(31, 40), 0xFF0000u);
+  EXPECT_EQ(ShownPixel(32, 40), 0u);
+
+  Fill(primary, &square, 0x654321);
+  const pf::Rect strip{50, 60, 52, 61};
+  ASSERT_TRUE(pf::FillClientRect(window_, &strip, 0x00FF00));
+  EXPECT_EQ(ShownPixel(11, 21), 0x654321u);
+  EXPECT_EQ(ShownPixel(31, 40), 0u);   // the primary shows its whole client area again
+  EXPECT_EQ(ShownPixel(51, 60), 0x00FF00u);
+
+  std::vector<std::uint32_t> held, shown;
+  int width = 0, height = 0;
+  ASSERT_TRUE(pf::testing::ClientPixels(window_, &held));
+  pf::testing::LastPresentedFrame(&shown, &width, &height);
+  EXPECT_EQ(held, shown);
   primary->Release();
 }
 
