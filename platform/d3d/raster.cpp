@@ -981,33 +981,6 @@ bool SnapCorners(const Vertex* const v[3], Corners* out) {
   return true;
 }
 
-// The second half of a rectangle whose first half `a` is set up: its stage-0 planes, when it would
-// take the same span with the same constants as `a` (the same colour, no perspective).
-bool SecondHalfLikeFirst(const RasterState& st, const TriangleScan& a, const Vertex* const v[3], const Corners& at,
-                         HalfPlanes* out) {
-  const Vertex& first = *a.colours;
-  if (v[0]->diffuse != first.diffuse) return false;
-  if (!st.flat) {
-    for (int i = 1; i < 3; ++i) {
-      if (v[i]->diffuse != v[0]->diffuse || v[i]->specular != v[0]->specular) return false;
-    }
-  }
-  if (st.perspective && !(v[0]->rhw == v[1]->rhw && v[0]->rhw == v[2]->rhw)) return false;
-  const Stage& stage = st.stages[0];
-  const int set = static_cast<int>(stage.texCoordIndex % kTexCoordSets);
-  const double w = stage.texture->width, h = stage.texture->height;
-  Setup setup{};
-  for (int i = 0; i < 3; ++i) {
-    setup.x[i] = static_cast<double>(at.x[i]) / kSubpixel;
-    setup.y[i] = static_cast<double>(at.y[i]) / kSubpixel;
-  }
-  setup.det = (setup.x[1] - setup.x[0]) * (setup.y[2] - setup.y[0]) - (setup.x[2] - setup.x[0]) * (setup.y[1] - setup.y[0]);
-  if (setup.det == 0) return false;
-  out->u = setup.Make(v[0]->u[set] * w, v[1]->u[set] * w, v[2]->u[set] * w);
-  out->v = setup.Make(v[0]->v[set] * h, v[1]->v[set] * h, v[2]->v[set] * h);
-  return true;
-}
-
 // The triangle set-up's texture planes of stage 0 for a half, from its snapped corners.
 bool HalfPlanesOf(const RasterState& st, const Vertex* const v[3], const Corners& at, HalfPlanes* out) {
   Setup setup{};
@@ -1023,6 +996,21 @@ bool HalfPlanesOf(const RasterState& st, const Vertex* const v[3], const Corners
   out->u = setup.Make(v[0]->u[set] * w, v[1]->u[set] * w, v[2]->u[set] * w);
   out->v = setup.Make(v[0]->v[set] * h, v[1]->v[set] * h, v[2]->v[set] * h);
   return true;
+}
+
+// The second half of a rectangle whose first half `a` is set up: its stage-0 planes, when it would
+// take the same span with the same constants as `a` (the same colour, no perspective).
+bool SecondHalfLikeFirst(const RasterState& st, const TriangleScan& a, const Vertex* const v[3], const Corners& at,
+                         HalfPlanes* out) {
+  const Vertex& first = *a.colours;
+  if (v[0]->diffuse != first.diffuse) return false;
+  if (!st.flat) {
+    for (int i = 1; i < 3; ++i) {
+      if (v[i]->diffuse != v[0]->diffuse || v[i]->specular != v[0]->specular) return false;
+    }
+  }
+  if (st.perspective && !(v[0]->rhw == v[1]->rhw && v[0]->rhw == v[2]->rhw)) return false;
+  return HalfPlanesOf(st, v, at, out);
 }
 
 bool SameColours(const Vertex* const v[3]) {

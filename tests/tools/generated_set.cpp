@@ -18,6 +18,10 @@ const std::map<std::string, Bytes>& GeneratedFiles() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
       if (!entry.is_regular_file()) continue;
       std::string path = std::filesystem::relative(entry.path(), root).string();
+      // The generator leaves these folders empty for the game to write into: a game started on
+      // the generated set (the README's run command) leaves its settings and saves there.
+      const std::string top = path.substr(0, path.find('/'));
+      if (top == "save" || top == "ss" || top == "cg") continue;
       for (char& c : path)
         if (c == '/') c = '\\';
       std::ifstream in(entry.path(), std::ios::binary);
