@@ -15,8 +15,8 @@ namespace horundel {
 
 namespace {
 
-constexpr int kBlendNormal = 0;
-constexpr int kBlendAdd = 2;
+constexpr int kBlendNormal = ZELVO_BLEND_NONE;
+constexpr int kBlendAdd = ZELVO_BLEND_ADD;
 
 // The tool-weapon picture turns about a point on its shaft, 32 pixels from its top.
 constexpr int kToolPivotX = 48;

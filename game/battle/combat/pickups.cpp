@@ -425,7 +425,7 @@ void DrawItem(int slot) {
       break;
     case kTypeSupply:
     case kTypeWeaponPickup: {
-      SetBlendMode(item.timer % 20 < 5 ? 2 : 0, 255);
+      SetBlendMode(item.timer % 20 < 5 ? ZELVO_BLEND_ADD : ZELVO_BLEND_NONE, 255);
       if (item.type == kTypeWeaponPickup) {
         const int picture = item.kind >= 0 && item.kind < kWeaponCount ? WeaponRecords[item.kind].picture : -1;
         BlitGraphRotated(sx, sy, zoom, -item.angle, picture, 1, 0);

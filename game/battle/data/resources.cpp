@@ -146,7 +146,7 @@ void LoadEffectPictures() {
 }  // namespace
 
 int LoadPicture(const char* path) {
-  const int handle = LoadGraphFile(path, 0);
+  const int handle = LoadGraphFile(path, ZELVO_LOAD_TEXTURE);
   if (handle == -1) ReportMissing("picture", path);
   return handle;
 }

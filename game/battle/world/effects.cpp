@@ -20,9 +20,9 @@ ParticleRingState ParticleRing;
 
 namespace {
 
-constexpr int kBlendNormal = 0;
-constexpr int kBlendAdd = 2;
-constexpr int kBlendSubtract = 3;
+constexpr int kBlendNormal = ZELVO_BLEND_NONE;
+constexpr int kBlendAdd = ZELVO_BLEND_ADD;
+constexpr int kBlendSubtract = ZELVO_BLEND_SUBTRACT;
 
 // The random draws of one particle follow the order its fields are listed in, so a seeded run
 // repeats exactly.
