@@ -5,8 +5,10 @@
 
 #include <ctime>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "support/library_fixture.h"
@@ -15,6 +17,7 @@
 #include "media/library/startup.h"
 #include "media/core/system_report.h"
 #include "media/core/window_state.h"
+#include "platform/host/host_testing.h"
 #include "platform/window/window_testing.h"
 #include "platform/testing.h"
 
@@ -60,14 +63,8 @@ TEST_F(StartUp, WritesStartAndEndLinesInOrderAsCp932) {
   EXPECT_EQ(zelvo::SystemInfoRecord()->directXVersion, 0x70000);
 }
 
-// The whole log of a start-up and shut-down, line by line: each line starts with "<ms>:", and the
-// sound-device report keeps each pair of its texts on one line.
-TEST_F(StartUp, EveryLogLineCarriesItsTimeStamp) {
-  ASSERT_EQ(StartUpLibrary(), 0);
-  ASSERT_EQ(ShutDownLibrary(), 0);
-  const std::string log = ReadLog();
-  ASSERT_GE(log.size(), 2u);
-  EXPECT_EQ(log.substr(log.size() - 2), "\r\n");
+// The log read whole, split at its CR LF line ends; the last line must be ended too.
+std::vector<std::string> LogLines(const std::string& log) {
   std::vector<std::string> lines;
   for (std::size_t start = 0; start < log.size();) {
     std::size_t end = log.find("\r\n", start);
@@ -75,12 +72,33 @@ TEST_F(StartUp, EveryLogLineCarriesItsTimeStamp) {
     lines.push_back(log.substr(start, end - start));
     start = end + 2;
   }
-  int stampedPairs = 0;
+  EXPECT_TRUE(log.size() >= 2 && log.substr(log.size() - 2) == "\r\n");
+  return lines;
+}
+
+// Lines of the log that do not start with "<ms>:", numbered from 1.
+std::vector<std::string> UnstampedLines(const std::vector<std::string>& lines) {
+  std::vector<std::string> unstamped;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const std::string& line = lines[i];
     std::size_t digits = 0;
     while (digits < line.size() && line[digits] >= '0' && line[digits] <= '9') ++digits;
-    EXPECT_TRUE(digits > 0 && digits < line.size() && line[digits] == ':') << "line " << i + 1 << ": " << line;
+    if (digits == 0 || digits >= line.size() || line[digits] != ':') {
+      unstamped.push_back(std::to_string(i + 1) + ": " + line);
+    }
+  }
+  return unstamped;
+}
+
+// The whole log of a start-up and shut-down, line by line: each line starts with "<ms>:", and the
+// sound-device report keeps each pair of its texts on one line.
+TEST_F(StartUp, EveryLogLineCarriesItsTimeStamp) {
+  ASSERT_EQ(StartUpLibrary(), 0);
+  ASSERT_EQ(ShutDownLibrary(), 0);
+  const std::vector<std::string> lines = LogLines(ReadLog());
+  EXPECT_EQ(UnstampedLines(lines), std::vector<std::string>{});
+  int stampedPairs = 0;
+  for (const std::string& line : lines) {
     const bool rates = line.find("最大サンプリングレート") != std::string::npos;
     const bool primary = line.find(" プライマリ ") != std::string::npos;
     if (rates) {
@@ -92,6 +110,40 @@ TEST_F(StartUp, EveryLogLineCarriesItsTimeStamp) {
     stampedPairs += rates || primary;
   }
   EXPECT_EQ(stampedPairs, 3);
+}
+
+// A run that reaches the log's other writers: pads found when input starts, a sound that will not
+// load, and pictures that libpng and libjpeg refuse with messages of their own (then tried as
+// movies). Every line they leave is stamped.
+TEST_F(StartUp, PadsFailedLoadsAndDecoderMessagesLeaveOnlyStampedLines) {
+  pf::testing::PlugPad(0, "Pad A");
+  pf::testing::PlugPad(1, "Pad B", 2, 8, 0, false);
+  const unsigned char brokenPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R',
+                                     0, 0, 0, 4, 0, 0, 0, 4, 8, 2, 0, 0, 0, 1, 2, 3, 4};
+  const unsigned char brokenJpeg[] = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x04, 0x07, 0x07, 0xFF, 0xD9};
+  for (const auto& [name, bytes, size] : {std::tuple{"broken.png", brokenPng, sizeof brokenPng},
+                                          std::tuple{"broken.jpg", brokenJpeg, sizeof brokenJpeg}}) {
+    std::FILE* file = std::fopen((folder_ + "/" + name).c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    EXPECT_EQ(std::fwrite(bytes, 1, size, file), size);
+    std::fclose(file);
+  }
+  ASSERT_EQ(StartUpLibrary(), 0);
+  EXPECT_EQ(IsKeyDown(1), 0);   // starts input, which finds the pads
+  EXPECT_EQ(IsKeyDown(1), 0);
+  EXPECT_EQ(LoadSoundFile("missing.wav", 1, -1), -1);
+  EXPECT_EQ(LoadGraphFile("broken.png", 0), -1);
+  EXPECT_EQ(LoadGraphFile("broken.jpg", 0), -1);
+  ASSERT_EQ(ShutDownLibrary(), 0);
+  pf::testing::UnplugPad(0);
+  pf::testing::UnplugPad(1);
+  const std::string log = ReadLog();
+  // Each writer was reached.
+  EXPECT_TRUE(InOrder(log, {"ジョイパッドの初期化... ", "デバイスの登録名:Pad A", "デバイスの登録名:Pad B",
+                            "右記の音声ファイルのロードに失敗しました_1：missing.wav",
+                            "IHDR: CRC error", "右記のグラフィックファイルのロードに失敗しました：broken.png",
+                            "Bogus DQT index 7", "右記のグラフィックファイルのロードに失敗しました：broken.jpg"}));
+  EXPECT_EQ(UnstampedLines(LogLines(log)), std::vector<std::string>{});
 }
 
 TEST_F(StartUp, SecondStartUpWithoutShutDownFailsAndLeavesTheLibraryRunning) {

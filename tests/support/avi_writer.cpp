@@ -14,6 +14,8 @@ extern "C" {
 namespace zelvo_test {
 namespace {
 
+void PaintFrame(const AviLayout& layout, int n, std::vector<std::uint8_t>* bgr);
+
 struct Writer {
   AVFormatContext* file = nullptr;
   AVCodecContext* encoder = nullptr;
@@ -51,6 +53,47 @@ struct Writer {
       packet->stream_index = target->index;
       if (av_interleaved_write_frame(file, packet) < 0) return false;
     }
+  }
+
+  bool AddVideoStream(const AviLayout& layout) {
+    const bool mjpeg = layout.codec == AviCodec::kMjpeg;
+    const AVCodec* codec = avcodec_find_encoder(mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_RAWVIDEO);
+    if (codec == nullptr) return false;
+    stream = avformat_new_stream(file, nullptr);
+    encoder = avcodec_alloc_context3(codec);
+    picture = av_frame_alloc();
+    if (stream == nullptr || encoder == nullptr || picture == nullptr) return false;
+    encoder->width = layout.width;
+    encoder->height = layout.height;
+    encoder->time_base = AVRational{1, layout.framesPerSecond};
+    encoder->framerate = AVRational{layout.framesPerSecond, 1};
+    encoder->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_BGR24;
+    if (mjpeg) {
+      encoder->color_range = AVCOL_RANGE_JPEG;
+      // Fine quantisation: flat frames come back within a few steps of their colour.
+      encoder->flags |= AV_CODEC_FLAG_QSCALE;
+      encoder->global_quality = FF_QP2LAMBDA * 2;
+    }
+    if (avcodec_open2(encoder, codec, nullptr) < 0) return false;
+    if (avcodec_parameters_from_context(stream->codecpar, encoder) < 0) return false;
+    stream->time_base = encoder->time_base;
+    picture->format = encoder->pix_fmt;
+    picture->width = layout.width;
+    picture->height = layout.height;
+    if (av_frame_get_buffer(picture, 0) < 0) return false;
+    scaler = sws_getContext(layout.width, layout.height, AV_PIX_FMT_BGR24, layout.width, layout.height,
+                            encoder->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    return scaler != nullptr;
+  }
+
+  bool EncodeFrame(const AviLayout& layout, int n, std::vector<std::uint8_t>* bgr) {
+    PaintFrame(layout, n, bgr);
+    if (av_frame_make_writable(picture) < 0) return false;
+    const std::uint8_t* planes[1] = {bgr->data()};
+    const int pitches[1] = {layout.width * 3};
+    sws_scale(scaler, planes, pitches, 0, layout.height, picture->data, picture->linesize);
+    picture->pts = n;
+    return Encode(picture);
   }
 
   bool AddSoundStream(int rate) {
@@ -120,54 +163,22 @@ std::int16_t MovieSoundSample(int i, int rate) {
 }
 
 bool WriteAvi(const std::string& path, const AviLayout& layout) {
-  const bool mjpeg = layout.codec == AviCodec::kMjpeg;
   av_log_set_level(AV_LOG_ERROR);
   Writer w;
   if (avformat_alloc_output_context2(&w.file, nullptr, "avi", path.c_str()) < 0) return false;
-  const AVCodec* codec = avcodec_find_encoder(mjpeg ? AV_CODEC_ID_MJPEG : AV_CODEC_ID_RAWVIDEO);
-  if (codec == nullptr) return false;
-  w.stream = avformat_new_stream(w.file, nullptr);
-  w.encoder = avcodec_alloc_context3(codec);
-  w.picture = av_frame_alloc();
   w.packet = av_packet_alloc();
-  if (w.stream == nullptr || w.encoder == nullptr || w.picture == nullptr || w.packet == nullptr) return false;
-  w.encoder->width = layout.width;
-  w.encoder->height = layout.height;
-  w.encoder->time_base = AVRational{1, layout.framesPerSecond};
-  w.encoder->framerate = AVRational{layout.framesPerSecond, 1};
-  w.encoder->pix_fmt = mjpeg ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_BGR24;
-  if (mjpeg) {
-    w.encoder->color_range = AVCOL_RANGE_JPEG;
-    // Fine quantisation: flat frames come back within a few steps of their colour.
-    w.encoder->flags |= AV_CODEC_FLAG_QSCALE;
-    w.encoder->global_quality = FF_QP2LAMBDA * 2;
-  }
-  if (avcodec_open2(w.encoder, codec, nullptr) < 0) return false;
-  if (avcodec_parameters_from_context(w.stream->codecpar, w.encoder) < 0) return false;
-  w.stream->time_base = w.encoder->time_base;
+  if (w.packet == nullptr) return false;
+  if (layout.video && !w.AddVideoStream(layout)) return false;
   if (layout.soundRate > 0 && !w.AddSoundStream(layout.soundRate)) return false;
   if (avio_open(&w.file->pb, path.c_str(), AVIO_FLAG_WRITE) < 0) return false;
   if (avformat_write_header(w.file, nullptr) < 0) return false;
 
-  w.picture->format = w.encoder->pix_fmt;
-  w.picture->width = layout.width;
-  w.picture->height = layout.height;
-  if (av_frame_get_buffer(w.picture, 0) < 0) return false;
-  w.scaler = sws_getContext(layout.width, layout.height, AV_PIX_FMT_BGR24, layout.width, layout.height,
-                            w.encoder->pix_fmt, SWS_BILINEAR, nullptr, nullptr, nullptr);
-  if (w.scaler == nullptr) return false;
   std::vector<std::uint8_t> bgr(static_cast<std::size_t>(layout.width) * layout.height * 3);
   for (int n = 0; n < layout.frameCount; ++n) {
-    PaintFrame(layout, n, &bgr);
-    if (av_frame_make_writable(w.picture) < 0) return false;
-    const std::uint8_t* planes[1] = {bgr.data()};
-    const int pitches[1] = {layout.width * 3};
-    sws_scale(w.scaler, planes, pitches, 0, layout.height, w.picture->data, w.picture->linesize);
-    w.picture->pts = n;
-    if (!w.Encode(w.picture)) return false;
+    if (layout.video && !w.EncodeFrame(layout, n, &bgr)) return false;
     if (layout.soundRate > 0 && !w.EncodeSound(layout, n)) return false;
   }
-  if (!w.Encode(nullptr)) return false;
+  if (layout.video && !w.Encode(nullptr)) return false;
   if (layout.soundRate > 0 && !w.EncodeInto(w.soundEncoder, w.soundStream, nullptr)) return false;
   return av_write_trailer(w.file) == 0;
 }

@@ -17,6 +17,7 @@ struct AviLayout {
   AviCodec codec = AviCodec::kMjpeg;
   bool patterned = false;   // colour plus a pattern in every second block of 8 x 8 pixels
   int soundRate = 0;        // a mono 16-bit PCM sound track at this rate; 0: none
+  bool video = true;        // false: the sound track alone, a file with no pictures
 };
 
 // Sample i of the sound track: a 441 Hz tone at half of full scale, so 100 samples make one period

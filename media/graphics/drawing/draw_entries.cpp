@@ -355,7 +355,7 @@ int DrawPolygonList(const PolygonVertex2D* vertices, int count, int kind, int te
                                  return G_D3D_DrawVertexList(triangles, triangleCount, record, trans);
                                });
                              }
-                             return DrawPolygonSoft(triangles, triangleCount, record, trans, 0, 0);
+                             return DrawPolygonSoft(triangles, triangleCount, record, trans);
                            });
   TrackedFree(triangles);
   TrackedFree(converted);

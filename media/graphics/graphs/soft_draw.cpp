@@ -242,8 +242,7 @@ int DrawLineListSoft(const LineRecord* lines, int count) {
   return 0;
 }
 
-int DrawPolygonSoft(const ScreenVertex* triangles, int count, const GraphRecord* graph, int trans, int plain,
-                    int depth) {
+int DrawPolygonSoft(const ScreenVertex* triangles, int count, const GraphRecord* graph, int trans) {
   if (!Ready()) return -1;
   const Surface2DEntry* entry = graph != nullptr ? GraphEntry(graph) : nullptr;
   if (graph != nullptr && entry == nullptr) return -1;
@@ -251,15 +250,11 @@ int DrawPolygonSoft(const ScreenVertex* triangles, int count, const GraphRecord*
   if (SoftwareTargets()) {
     MEMIMG view;
     const MEMIMG* texture = entry != nullptr ? Surface2DSourceImage(entry, &view) : nullptr;
-    MEMIMG* zbuffer = depth == 1 ? g_softTarget.depthImage : nullptr;
     if (g_softTarget.image == nullptr) return 0;
+    // No depth buffer and no depth clip: software rendering draws whole triangles in list order.
     for (int i = 0; i < count; ++i) {
-      if (plain) {
-        RasterizeTriangle3D(g_softTarget.image, zbuffer, texture, triangles + 3 * i, trans, blend, 0, 0, 0, 0);
-      } else {
-        RasterizeTriangle3D(g_softTarget.image, zbuffer, texture, triangles + 3 * i, trans, blend, g_draw.depthWrite,
-                            1, 1, 0);
-      }
+      RasterizeTriangle3D(g_softTarget.image, nullptr, texture, triangles + 3 * i, trans, blend, g_draw.depthWrite, 1,
+                          1, 0);
     }
     return 0;
   }
@@ -273,13 +268,12 @@ int DrawPolygonSoft(const ScreenVertex* triangles, int count, const GraphRecord*
   const IntRect source = entry != nullptr ? IntRect{0, 0, entry->width, entry->height} : IntRect{0, 0, 0, 0};
   if (BeginOn(entry, entry != nullptr ? &source : nullptr, box) < 0) return -1;
   if (SoftLockTarget() != nullptr) {
-    // Untextured triangles take their vertex colour (a white texture times the colour), and textured
-    // ones are tinted by it, as the Direct3D and software paths draw them: drawn without it, a list's
-    // colours would be lost on this path alone.
-    const int modulate = plain ? 0 : 1;
+    // Whole triangles are clipped at the depth range and modulated by their vertex colour here too:
+    // untextured triangles take their colour (a white texture times the colour), textured ones are
+    // tinted by it, as on the Direct3D and software paths. Drawn without it, a red list would come
+    // out white on this path alone.
     for (int i = 0; i < count; ++i) {
-      RasterizeTriangle3D(SoftLockTarget(), nullptr, SoftLockSource(), triangles + 3 * i, trans, blend, plain ? 0 : 1,
-                          plain ? 0 : 1, modulate, 1);
+      RasterizeTriangle3D(SoftLockTarget(), nullptr, SoftLockSource(), triangles + 3 * i, trans, blend, 1, 1, 1, 1);
     }
   }
   EndSoftDrawOnTarget();

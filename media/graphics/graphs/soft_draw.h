@@ -20,8 +20,7 @@ int DrawMappedTriangleSoft(const TriangleMapVertex* vertices, const GraphRecord*
 int DrawFourCornersSoft(const float* corners, const GraphRecord* graph, int trans);
 int DrawLineListSoft(const LineRecord* lines, int count);
 // Triangles of three ScreenVertex each; graph null for untextured ones.
-int DrawPolygonSoft(const ScreenVertex* triangles, int count, const GraphRecord* graph, int trans, int plain,
-                    int depth);
+int DrawPolygonSoft(const ScreenVertex* triangles, int count, const GraphRecord* graph, int trans);
 int ClearTargetSoft();
 // Fills every surface-data record behind the graph (a cell fills its whole shared picture).
 int FillGraphSurfacesSoft(const GraphRecord* graph, int red, int green, int blue, int alpha);

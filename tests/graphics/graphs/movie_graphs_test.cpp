@@ -335,6 +335,15 @@ TEST_F(MovieGraphs, DamagedOrUnsupportedFilesFailWithTheirLogLinesAndLeaveNoCopy
                               "ムービーファイルオープン処理時にエラーが発生しました",
                               (std::string("右記のグラフィックファイルのロードに失敗しました：") + bad.name).c_str()}));
   }
+  // A movie file of sound alone opens, and is refused for having no pictures.
+  AviLayout soundOnly;
+  soundOnly.video = false;
+  soundOnly.soundRate = 22050;
+  ASSERT_TRUE(WriteAvi(folder_ + "/voice.avi", soundOnly));
+  EXPECT_EQ(LoadGraphFile("voice.avi", 0), -1);
+  EXPECT_TRUE(InOrder(ReadLog(), {"動画ファイルではない可能性があります！", "ムービーファイルオープン処理時にエラーが発生しました",
+                                  "右記のグラフィックファイルのロードに失敗しました：voice.avi"}));
+  EXPECT_EQ(ReadLog().find("ファイル:voice.avi が開けませんでした"), std::string::npos);
   pf::testing::FailNextCalls("AddPrimaryAudioStream", 1);
   EXPECT_EQ(LoadGraphFile("clip.avi", 0), -1);
   EXPECT_TRUE(InOrder(ReadLog(), {"デフォルトサウンドレンダラを追加できませんでした！", "ムービーファイルオープン処理時にエラーが発生しました"}));
