@@ -164,6 +164,7 @@ TEST_F(Http, RepliesEndWithTheirBodyOrAFailure) {
       {"lower-case name", ok + "content-length: 5\r\n\r\nhelloEXTRA", zelvo::kDownloadDetailUnset, "hello"},
       {"line feeds alone", "HTTP/1.1 200 OK\nCONTENT-LENGTH: 5\n\nhelloEXTRA", zelvo::kDownloadDetailUnset, "hello"},
       {"empty body", ok + "Content-Length: 0\r\n\r\nEXTRA", zelvo::kDownloadDetailUnset, ""},
+      {"empty body, then the close", ok + "Content-Length: 0\r\n\r\n", zelvo::kDownloadDetailUnset, ""},
       {"a long header line", ok + "X-Long: " + std::string(3000, 'a') + "\r\nContent-Length: 2\r\n\r\nok",
        zelvo::kDownloadDetailUnset, "ok"},
       {"chunks", chunked + "Content-Length: 3\r\n\r\n5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-Trailer: 1\r\n\r\n",
