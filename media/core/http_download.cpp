@@ -420,8 +420,10 @@ int StepDownload(int slot) {
   if (d->result != kDownloadRunning) return 0;
   const int connected = g_httpTransport.connected(d->connection) == 1 ? 1 : 0;
   const int waiting = g_httpTransport.dataLength(d->connection) > 0 ? 1 : 0;
-  // A body without a length ends with the connection, so its end is not a failure.
-  const int bodyToClose = d->step == kStepBody && d->contentLength < 0 && d->chunked == 0;
+  // A body without a length ends with the connection, so its end is not a failure; nor is it for a
+  // body that has come whole (an empty one has, as the headers end).
+  const int bodyToClose = d->step == kStepBody && d->chunked == 0 &&
+                          (d->contentLength < 0 || d->received >= d->contentLength);
   if (connected == 0 && waiting == 0 && bodyToClose == 0) {
     return FinishDownload(slot, kDownloadFailed, kDownloadDetailEnded);
   }

@@ -164,6 +164,7 @@ TEST_F(Http, RepliesEndWithTheirBodyOrAFailure) {
       {"lower-case name", ok + "content-length: 5\r\n\r\nhelloEXTRA", zelvo::kDownloadDetailUnset, "hello"},
       {"line feeds alone", "HTTP/1.1 200 OK\nCONTENT-LENGTH: 5\n\nhelloEXTRA", zelvo::kDownloadDetailUnset, "hello"},
       {"empty body", ok + "Content-Length: 0\r\n\r\nEXTRA", zelvo::kDownloadDetailUnset, ""},
+      {"empty body, then the close", ok + "Content-Length: 0\r\n\r\n", zelvo::kDownloadDetailUnset, ""},
       {"a long header line", ok + "X-Long: " + std::string(3000, 'a') + "\r\nContent-Length: 2\r\n\r\nok",
        zelvo::kDownloadDetailUnset, "ok"},
       {"chunks", chunked + "Content-Length: 3\r\n\r\n5\r\nhello\r\n6;x=1\r\n world\r\n0\r\nX-Trailer: 1\r\n\r\n",
@@ -229,23 +230,44 @@ class HeldPeer {
   RawPeer connection_;
 };
 
-TEST_F(Http, AReplyDrippingOneBytePerPassArrivesWhole) {
-  const std::string reply = "HTTP/1.0 200 OK\r\nServer: drip\r\nTransfer-Encoding: chunked\r\n\r\n"
-                            "3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n";
-  HeldPeer peer;
-  void* body = nullptr;
-  const int slot = Start(zelvo::kHttpGet, peer.Url(), zelvo::kDownloadToMemory, &body);
-  ASSERT_TRUE(peer.TakeRequest());
-  for (char byte : reply) {
-    ASSERT_EQ(g_downloads.slots[slot]->result, zelvo::kDownloadRunning);
-    ASSERT_TRUE(peer.connection().SendAll(&byte, 1));
-    PumpMessages();
+// The reply reaches the transfer one byte per pump pass; the second server closes partway through a
+// header line, whose bytes the transfer has gathered by then, and the close must still be seen.
+TEST_F(Http, AReplyDrippingOneBytePerPassEndsWithItsBodyOrItsCutOff) {
+  struct Case {
+    const char* name;
+    std::string reply;
+    int detail;         // kDownloadDetailUnset: the transfer is done
+    std::string body;
+  };
+  const Case cases[] = {
+      {"whole", "HTTP/1.0 200 OK\r\nServer: drip\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n",
+       zelvo::kDownloadDetailUnset, "abcdefg"},
+      {"cut off in a header line", "HTTP/1.0 200 OK\r\nContent-Le", zelvo::kDownloadDetailEnded, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HeldPeer peer;
+    void* body = nullptr;
+    const int slot = Start(zelvo::kHttpGet, peer.Url(), zelvo::kDownloadToMemory, &body);
+    ASSERT_TRUE(peer.TakeRequest());
+    for (char byte : c.reply) {
+      ASSERT_EQ(g_downloads.slots[slot]->result, zelvo::kDownloadRunning);
+      ASSERT_TRUE(peer.connection().SendAll(&byte, 1));
+      PumpMessages();
+    }
+    peer.connection().Close();
+    zelvo::DownloadSlot* d = Run(slot);
+    if (c.detail != zelvo::kDownloadDetailUnset) {
+      EXPECT_EQ(d->result, zelvo::kDownloadFailed);
+      EXPECT_EQ(d->detail, c.detail);
+      EXPECT_EQ(body, nullptr);
+      continue;
+    }
+    EXPECT_EQ(d->result, zelvo::kDownloadDone);
+    ASSERT_EQ(d->received, static_cast<int>(c.body.size()));
+    EXPECT_EQ(std::string(static_cast<char*>(body), c.body.size()), c.body);
+    zelvo::TrackedFree(body);
   }
-  zelvo::DownloadSlot* d = Run(slot);
-  EXPECT_EQ(d->result, zelvo::kDownloadDone);
-  ASSERT_EQ(d->received, 7);
-  EXPECT_EQ(std::string(static_cast<char*>(body), 7), "abcdefg");
-  zelvo::TrackedFree(body);
 }
 
 TEST_F(Http, MemoryForABodyGrowsWithItsBytes) {
