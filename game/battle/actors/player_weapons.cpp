@@ -316,7 +316,7 @@ void RunAim(const PlayerFrame& frame) {
   }
   const float folded = static_cast<float>(g_battle.AimFacing) * AbsFloat(AimAngleFromKeys());
   const int mode = kWeaponHandling[CurrentWeapon()].aim;
-  auto turnToAimSide = [&aim]() {
+  auto turnToAimSide = []() {
     if (SignFloat(aim) != SignInt(g_battle.AimFacing) && aim != 0.0f && aim != kPi && aim != -kPi) {
       aim = static_cast<float>(g_battle.AimFacing) * kHalfPi;
     }

@@ -205,11 +205,11 @@ void ApplyToolRow(int slot) {
     attack.vx = vx;
     attack.vy = vy;
   };
-  auto atPlayerPlusOffset = [&attack, &player]() {
+  auto atPlayerPlusOffset = [&attack]() {
     attack.x = player.x + attack.vx;
     attack.y = player.y + attack.vy;
   };
-  auto atTwoV = [&attack, &player]() {
+  auto atTwoV = [&attack]() {
     attack.x = player.x + 2.0f * attack.vx;
     attack.y = player.y + 2.0f * attack.vy;
   };
