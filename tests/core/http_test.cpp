@@ -296,16 +296,21 @@ TEST_F(Http, AnEndlessHeaderBlockIsRefused) {
   while (reply.size() < 1024 * 1024) reply += "X-Fill: " + std::string(40, 'f') + "\r\n";
   HttpServer server({reply});
   const int slot = Start(zelvo::kHttpGet, server.Url("/f"), zelvo::kDownloadToFile);
-  int passes = 0;
+  // Passes that took header bytes: passes that found nothing new to read depend on how fast the
+  // server thread sends, not on the client.
+  int readingPasses = 0;
+  int lastHeaderBytes = 0;
   EXPECT_TRUE(PumpUntil([&] {
-    ++passes;
-    return g_downloads.slots[slot]->result != zelvo::kDownloadRunning;
+    const zelvo::DownloadSlot* running = g_downloads.slots[slot];
+    if (running->headerBytes != lastHeaderBytes) ++readingPasses;
+    lastHeaderBytes = running->headerBytes;
+    return running->result != zelvo::kDownloadRunning;
   }));
   zelvo::DownloadSlot* d = g_downloads.slots[slot];
   EXPECT_EQ(d->result, zelvo::kDownloadFailed);
   EXPECT_EQ(d->detail, zelvo::kDownloadDetailStatus);
   EXPECT_LE(d->headerBytes, zelvo::kMaxHttpHeaderBlock + 64);
-  EXPECT_LT(passes, 2 * zelvo::kMaxHttpHeaderBlock / 50);   // one line a pass, then no more
+  EXPECT_LT(readingPasses, 2 * zelvo::kMaxHttpHeaderBlock / 50);   // at least a line a pass, then no more
 }
 
 TEST_F(Http, GetWithoutLengthEndsWhenTheServerCloses) {
