@@ -403,6 +403,30 @@ int SocketSendPair(Socket socket, const char* first, int firstLength, const char
   return static_cast<int>(sent);
 }
 
+int IoctlSocket(Socket socket, long command, std::uint32_t* argument) {
+  Locked locked(socket);
+  SocketRecord* record = locked.record;
+  if (record == nullptr) return kSocketError;
+  if (argument == nullptr) {
+    SetLastError(WSAEFAULT);
+    return kSocketError;
+  }
+  if (command != kFionRead) {
+    SetLastError(WSAEINVAL);
+    return kSocketError;
+  }
+  if (record->state == SocketState::kReset) {
+    SetLastError(WSAECONNRESET);
+    return kSocketError;
+  }
+  int waiting = 0;
+  if (::ioctl(record->descriptor, FIONREAD, &waiting) != 0) return FailWithErrno();
+  // The reset switch cuts receives at its count: no more than that can be taken.
+  if (record->resetAfter >= 0 && waiting > record->resetAfter) waiting = static_cast<int>(record->resetAfter);
+  *argument = static_cast<std::uint32_t>(waiting);
+  return 0;
+}
+
 int CloseSocket(Socket socket) {
   Locked locked(socket);
   if (locked.record == nullptr) return kSocketError;
