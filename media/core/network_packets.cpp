@@ -208,7 +208,12 @@ int TakeSocketBytesIntoRing(NetWorkRecord* record) {
 void RecvSocket(NetWorkRecord* record) {
   if (record->packetMode == 0 || record->receiving != 0) return;
   record->receiving = 1;
+  // The notices already posted are dispatched without polling the sockets for new ones: the receive
+  // reads its socket itself, and every call whose answer rests on notices services the window with
+  // a poll of its own.
+  const bool noticesWereHeld = pf::HoldSocketNotices(true);
   PumpNetWorkWindow(0);
+  pf::HoldSocketNotices(noticesWereHeld);
   for (int reads = 0; reads < kMaxReadsPerReceive && WindowClosed() == 0 && record->errorFlag == 0; ++reads) {
     // Enough complete packets wait: the rest stays with the socket until the program reads.
     if (record->receiveCompleteBytes >= kMaxNetWorkPacket) break;
