@@ -4,20 +4,26 @@
 // length and payload), a sender and a receiver thread, one message at a time, the sender sleeping
 // until the receiver has the message. One receiver is told the message's length and takes length
 // and payload in one call; the other reads the length first and then that many bytes, as a
-// receiver of messages of any length must. (Reading the length while a long payload waits behind
-// it sends the acknowledgement that was due with a window still narrowed by that payload, and the
-// next message then arrives in parts: the library takes length and payload in one call into its
-// ring for that reason, and copies the payload out when the program reads.) Before the timing each
-// side's first message is compared with what was sent. All are timed by the process's CPU time,
-// every thread counted: on the one core they are given that is all the time either side takes,
-// while the other programs of a loaded machine do not count.
+// receiver of messages of any length must (reading the length while the payload is still arriving
+// sends the acknowledgement that was due with a window narrowed by what waits, and the rest then
+// arrives in parts; the library reads a length alone only when the whole long payload behind it is
+// already there, and leaves that payload in the socket until the program reads it). The library's
+// loopback connections send with reno, without the pacing of the system's congestion control; the
+// peers keep the system's choice, and the told-length peer runs once more with reno, so that the
+// table shows both. Before the timing each side's first messages are compared with what was sent
+// (ours the first two: the second, after a long first one, takes the library's path for long
+// packets). All are timed by the process's CPU time, every thread counted: on the one core they
+// are given that is all the time either side takes, while the other programs of a loaded machine
+// do not count.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -75,11 +81,14 @@ void BM_FramedMessages(benchmark::State& state) {
   }
   const std::vector<char> message = MessageBytes(size);
   std::vector<char> received(static_cast<std::size_t>(size));
-  zelvo::NetWorkSend(client, message.data(), size);
-  for (int pass = 0; pass < 1000000 && zelvo::GetNetWorkDataLength(server) < size; ++pass) {
-  }
-  if (zelvo::NetWorkRecv(server, received.data(), size) != 0 || received != message) {
-    state.SkipWithError("the message read is not the message sent");
+  for (int check = 0; check < 2 && !state.error_occurred(); ++check) {
+    std::fill(received.begin(), received.end(), 0);
+    zelvo::NetWorkSend(client, message.data(), size);
+    for (int pass = 0; pass < 1000000 && zelvo::GetNetWorkDataLength(server) < size; ++pass) {
+    }
+    if (zelvo::NetWorkRecv(server, received.data(), size) != 0 || received != message) {
+      state.SkipWithError("the message read is not the message sent");
+    }
   }
   for (auto _ : state) {
     if (state.error_occurred()) break;
@@ -94,8 +103,9 @@ void BM_FramedMessages(benchmark::State& state) {
   zelvo::StopListenNetWork();
 }
 
-// Two connected blocking TCP sockets on the loopback address.
-bool PlainPair(int* sender, int* receiver) {
+// Two connected blocking TCP sockets on the loopback address, sending with the system's congestion
+// control or with reno.
+bool PlainPair(int* sender, int* receiver, bool reno) {
   const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
   sockaddr_in at{};
   at.sin_family = AF_INET;
@@ -107,6 +117,10 @@ bool PlainPair(int* sender, int* receiver) {
     return false;
   }
   *sender = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (reno) {
+    setsockopt(listener, IPPROTO_TCP, TCP_CONGESTION, "reno", 4);
+    setsockopt(*sender, IPPROTO_TCP, TCP_CONGESTION, "reno", 4);
+  }
   const bool connected = ::connect(*sender, reinterpret_cast<sockaddr*>(&at), sizeof at) == 0;
   *receiver = connected ? ::accept(listener, nullptr, nullptr) : -1;
   ::close(listener);
@@ -134,10 +148,10 @@ bool ReceivePlainMessage(int fd, bool readsLength, std::vector<char>* buffer) {
   return ::recv(fd, buffer->data(), buffer->size(), MSG_WAITALL) == static_cast<ssize_t>(length);
 }
 
-void BM_PlainBlockingSockets(benchmark::State& state, bool readsLength) {
+void BM_PlainBlockingSockets(benchmark::State& state, bool readsLength, bool reno) {
   const int size = static_cast<int>(state.range(0));
   int sender = -1, receiver = -1;
-  if (!PlainPair(&sender, &receiver)) {
+  if (!PlainPair(&sender, &receiver, reno)) {
     state.SkipWithError("no connection");
     return;
   }
@@ -203,9 +217,11 @@ class RateCollector : public benchmark::ConsoleReporter {
 
 // Loopback timings swing with the machine's load: each figure is the median of five runs.
 BENCHMARK(BM_FramedMessages)->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
-BENCHMARK_CAPTURE(BM_PlainBlockingSockets, told_length, false)
+BENCHMARK_CAPTURE(BM_PlainBlockingSockets, told_length, false, false)
     ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
-BENCHMARK_CAPTURE(BM_PlainBlockingSockets, reading_length, true)
+BENCHMARK_CAPTURE(BM_PlainBlockingSockets, told_length_reno, false, true)
+    ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
+BENCHMARK_CAPTURE(BM_PlainBlockingSockets, reading_length, true, false)
     ->Arg(kSizes[0])->Arg(kSizes[1])->Arg(kSizes[2])->MeasureProcessCPUTime()->Repetitions(5);
 
 int main(int argc, char** argv) {
@@ -221,16 +237,17 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RateCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  std::printf("\n%-24s %10s %18s %8s %18s %8s\n", "framed message, bytes", "ours MB/s", "told length MB/s", "ratio",
-              "reads length MB/s", "ratio");
+  std::printf("\n%-24s %10s %18s %8s %18s %8s %18s %8s\n", "framed message, bytes", "ours MB/s", "told length MB/s",
+              "ratio", "told, reno MB/s", "ratio", "reads length MB/s", "ratio");
   for (std::int64_t size : kSizes) {
     const std::string suffix = "/" + std::to_string(size);
     const double ours = reporter.rates["BM_FramedMessages" + suffix];
     const double told = reporter.rates["BM_PlainBlockingSockets/told_length" + suffix];
+    const double toldReno = reporter.rates["BM_PlainBlockingSockets/told_length_reno" + suffix];
     const double reading = reporter.rates["BM_PlainBlockingSockets/reading_length" + suffix];
-    if (told > 0 && reading > 0) {
-      std::printf("%-24lld %10.0f %18.0f %8.2f %18.0f %8.2f\n", static_cast<long long>(size), ours, told, ours / told,
-                  reading, ours / reading);
+    if (told > 0 && toldReno > 0 && reading > 0) {
+      std::printf("%-24lld %10.0f %18.0f %8.2f %18.0f %8.2f %18.0f %8.2f\n", static_cast<long long>(size), ours, told,
+                  ours / told, toldReno, ours / toldReno, reading, ours / reading);
     }
   }
   benchmark::Shutdown();

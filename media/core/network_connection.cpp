@@ -178,6 +178,8 @@ int AcceptNetWork() {
 int GetNetWorkAcceptState(int handle) {
   NetWorkRecord* record = CheckNetWorkHandle(handle, "GetNetWorkAcceptState", "GetNetWorkAcceptStateh");
   if (record == nullptr) return -1;
+  // A close comes after the last byte has been read: bytes left in the socket must not hide it.
+  if (record->receiveBytesInSocket > 0) TakeSocketBytesIntoRing(record);
   PumpNetWorkWindow(0);
   if (record->connected == 0) record->lostObserved = 1;
   return record->connected;

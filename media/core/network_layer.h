@@ -55,6 +55,10 @@ struct NetWorkRecord {
   ByteRing receiveRing;
   int receivePacketLength;
   int receiveCompleteBytes;
+  // Bytes of complete packets left in the socket: the end of the last one, whose whole body had
+  // reached the socket when its prefix was read. The program's read takes them straight into its
+  // buffer; once more bytes follow them in the socket they are moved to the ring.
+  int receiveBytesInSocket;
   // Send side: bytes of the current packet still to send and its length-prefix bytes still to send.
   ByteRing sendRing;
   int sendRemaining;
@@ -120,6 +124,9 @@ void RecvSocket(NetWorkRecord* record);
 // Places bytes taken off the socket into the record's packets; -1 (error flag set) for a length the
 // connection cannot take.
 int PlaceReceivedBytes(NetWorkRecord* record, const char* bytes, int n);
+// Moves the complete packet bytes left in the socket into the ring, so that what follows them (the
+// peer's close among it) can be seen; -1 (error flag set) when the socket no longer gives them.
+int TakeSocketBytesIntoRing(NetWorkRecord* record);
 void SendSocket(NetWorkRecord* record);
 // The log line for a failure the platform reports an error for.
 int WriteNetWorkErrorLog(const char* what);

@@ -12,6 +12,10 @@ constexpr int kMaxReadsPerReceive = 256;
 // After a packet this long the next is read with its prefix straight into the ring; shorter ones
 // come through the stage, many to a read.
 constexpr int kDirectReadPacket = 16 * 1024;
+// A body at least this long that has wholly reached the socket when its prefix is read stays there
+// until the program reads it, straight into the program's buffer: taken through the ring it would
+// be copied once more.
+constexpr int kBodyLeftInSocket = 256 * 1024;
 
 int ReadPacketLength(const unsigned char* prefix) {
   const std::uint32_t value = static_cast<std::uint32_t>(prefix[0]) | static_cast<std::uint32_t>(prefix[1]) << 8 |
@@ -121,6 +125,52 @@ int ReceivePrefixWithBody(NetWorkRecord* record) {
   return got < prefixWanted + room;
 }
 
+// After a packet whose body could be left in the socket the next is likely as long. When the socket
+// holds a prefix and such a body behind it, the prefix is read alone, and a body found whole in the
+// socket is left there, its packet complete. 0 when nothing was read (the last packet was shorter,
+// or the socket holds less), 1 after the prefix, -1 when the receive should stop.
+int ReadPrefixLeavingBody(NetWorkRecord* record) {
+  std::uint32_t waiting = 0;
+  if (record->receivePacketLength < kBodyLeftInSocket || record->receivePrefixBytes != 0 || pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 ||
+      waiting < 4u + kBodyLeftInSocket) {
+    return 0;
+  }
+  char prefix[4];
+  const int got = pf::SocketRecv(record->socket, prefix, 4, 0);
+  if (got <= 0) return -1;
+  if (PlaceReceivedBytes(record, prefix, got) != 0 || got < 4) return -1;
+  // The ring has room for the whole packet (placing the prefix made it), so the body can still be
+  // moved there.
+  const int body = record->receiveMissing;
+  if (body >= kBodyLeftInSocket && waiting - 4u >= static_cast<std::uint32_t>(body)) {
+    record->receiveBytesInSocket = body;
+    record->receiveMissing = 0;
+    record->receiveCompleteBytes += body;
+  }
+  return 1;
+}
+
+// Takes `n` of the complete packet bytes left in the socket into `out`; -1 (error flag set) when
+// the socket no longer gives them.
+int TakeSocketBytes(NetWorkRecord* record, char* out, int n) {
+  for (int done = 0; done < n;) {
+    const int got = pf::SocketRecv(record->socket, out + done, n - done, 0);
+    if (got <= 0) {
+      record->errorFlag = 1;
+      return -1;
+    }
+    done += got;
+    record->receiveBytesInSocket -= got;
+  }
+  return 0;
+}
+
+bool NothingFollowsSocketBytes(NetWorkRecord* record) {
+  std::uint32_t waiting = 0;
+  return pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 ||
+         waiting <= static_cast<std::uint32_t>(record->receiveBytesInSocket);
+}
+
 int PendingSendBytes(const NetWorkRecord* record) {
   return record->sendRing.dataLength + record->sendPrefixRemaining;
 }
@@ -141,13 +191,38 @@ int SendPrefixedBody(NetWorkRecord* record, const char* body, int length) {
 
 }  // namespace
 
+int TakeSocketBytesIntoRing(NetWorkRecord* record) {
+  while (record->receiveBytesInSocket > 0) {
+    char* at = nullptr;
+    const int span = RingWritableSpan(&record->receiveRing, &at);
+    const int n = span < record->receiveBytesInSocket ? span : record->receiveBytesInSocket;
+    if (n <= 0 || TakeSocketBytes(record, at, n) != 0) {
+      record->errorFlag = 1;
+      return -1;
+    }
+    CommitRingWrite(&record->receiveRing, n);
+  }
+  return 0;
+}
+
 void RecvSocket(NetWorkRecord* record) {
   if (record->packetMode == 0 || record->receiving != 0) return;
   record->receiving = 1;
+  // The notices already posted are dispatched without polling the sockets for new ones: the receive
+  // reads its socket itself, and every call whose answer rests on notices services the window with
+  // a poll of its own.
+  const bool noticesWereHeld = pf::HoldSocketNotices(true);
   PumpNetWorkWindow(0);
+  pf::HoldSocketNotices(noticesWereHeld);
   for (int reads = 0; reads < kMaxReadsPerReceive && WindowClosed() == 0 && record->errorFlag == 0; ++reads) {
     // Enough complete packets wait: the rest stays with the socket until the program reads.
     if (record->receiveCompleteBytes >= kMaxNetWorkPacket) break;
+    // A packet's end stays in the socket only while nothing follows it there; what follows is read
+    // as always, once that end has been moved to the ring before it.
+    if (record->receiveBytesInSocket > 0 &&
+        (NothingFollowsSocketBytes(record) || TakeSocketBytesIntoRing(record) != 0)) {
+      break;
+    }
     if (record->receiveMissing > kNetWorkStageSize) {
       // A long body goes straight into its ring.
       char* at = nullptr;
@@ -165,7 +240,9 @@ void RecvSocket(NetWorkRecord* record) {
       }
       if (got < wanted) break;
     } else if (record->receiveMissing == 0 && record->receivePacketLength >= kDirectReadPacket) {
-      if (ReceivePrefixWithBody(record) != 0) break;
+      const int prefixRead = ReadPrefixLeavingBody(record);
+      if (prefixRead < 0) break;
+      if (prefixRead == 0 && ReceivePrefixWithBody(record) != 0) break;
     } else {
       // Prefixes and short packets are read ahead in one call and placed from there.
       const int got = pf::SocketRecv(record->socket, g_network.stage, kNetWorkStageSize, 0);
@@ -219,8 +296,15 @@ int ReceiveData(int handle, void* buffer, int size, int peek, const char* operat
   }
   if (size < 0 || size > record->receiveCompleteBytes || (buffer == nullptr && size > 0)) return -1;
   const int wasHeldBack = record->receiveCompleteBytes >= kMaxNetWorkPacket;
-  ReadRing(&record->receiveRing, buffer, size, peek);
+  // A peek leaves everything where it is: bytes it would take from the socket are moved to the ring.
+  if (peek != 0 && size > record->receiveRing.dataLength && TakeSocketBytesIntoRing(record) != 0) return -1;
+  // The ring holds the complete bytes that came before those left in the socket.
+  const int fromRing = size < record->receiveRing.dataLength ? size : record->receiveRing.dataLength;
+  ReadRing(&record->receiveRing, buffer, fromRing, peek);
   if (peek != 0) return 0;
+  if (size > fromRing && TakeSocketBytes(record, static_cast<char*>(buffer) + fromRing, size - fromRing) != 0) {
+    return -1;
+  }
   record->receiveCompleteBytes -= size;
   // Reading made room again: take in what the full ring held back.
   if (wasHeldBack != 0 && record->receiveCompleteBytes < kMaxNetWorkPacket) RecvSocket(record);

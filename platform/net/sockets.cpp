@@ -115,6 +115,17 @@ sockaddr_in ToPosix(const SocketAddress& address) {
   return out;
 }
 
+// A connection within the machine is sent without pacing. The system's congestion control may pace
+// a connection's sending to the rate it has measured (BBR does): on the loopback interface that only
+// holds back bytes already queued, which a program that polls without blocking then spins waiting
+// for, and a peer that reads late is measured slow, so the pacing slows further. Reno, which every
+// system allows, sends as the windows permit; where it is refused the system's choice stays.
+void SendLoopbackUnpaced(int fd, const sockaddr_in& peer) {
+  if ((ntohl(peer.sin_addr.s_addr) >> 24) != 127) return;
+  static const char kUnpaced[] = "reno";
+  setsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, kUnpaced, sizeof kUnpaced - 1);
+}
+
 void FromPosix(const sockaddr_in& in, SocketAddress* out) {
   std::memset(out, 0, sizeof *out);
   out->family = kAddressFamilyInet;
@@ -196,6 +207,7 @@ int SocketConnect(Socket socket, const SocketAddress* address, int length) {
     error = WSAECONNREFUSED;
   } else {
     const sockaddr_in target = ToPosix(*address);
+    SendLoopbackUnpaced(record->descriptor, target);
     if (::connect(record->descriptor, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
       error = net::ErrorFromErrno(errno);
     }
@@ -259,6 +271,7 @@ Socket SocketAccept(Socket socket, SocketAddress* peer, int* length) {
     FailWithErrno();
     return kInvalidSocket;
   }
+  SendLoopbackUnpaced(fd, from);
   if (peer != nullptr && length != nullptr && *length >= static_cast<int>(sizeof(SocketAddress))) {
     FromPosix(from, peer);
     *length = sizeof(SocketAddress);
@@ -388,6 +401,30 @@ int SocketSendPair(Socket socket, const char* first, int firstLength, const char
   if (sent < length) record->armed |= record->events & FD_WRITE;
   net::CountMovedBytes(record, static_cast<int>(sent));
   return static_cast<int>(sent);
+}
+
+int IoctlSocket(Socket socket, long command, std::uint32_t* argument) {
+  Locked locked(socket);
+  SocketRecord* record = locked.record;
+  if (record == nullptr) return kSocketError;
+  if (argument == nullptr) {
+    SetLastError(WSAEFAULT);
+    return kSocketError;
+  }
+  if (command != kFionRead) {
+    SetLastError(WSAEINVAL);
+    return kSocketError;
+  }
+  if (record->state == SocketState::kReset) {
+    SetLastError(WSAECONNRESET);
+    return kSocketError;
+  }
+  int waiting = 0;
+  if (::ioctl(record->descriptor, FIONREAD, &waiting) != 0) return FailWithErrno();
+  // The reset switch cuts receives at its count: no more than that can be taken.
+  if (record->resetAfter >= 0 && waiting > record->resetAfter) waiting = static_cast<int>(record->resetAfter);
+  *argument = static_cast<std::uint32_t>(waiting);
+  return 0;
 }
 
 int CloseSocket(Socket socket) {

@@ -79,6 +79,9 @@ int SocketSendPair(Socket socket, const char* first, int firstLength, const char
 // SocketRecv into two pieces in one call, the first filled before the second (which may be empty):
 // a packet's prefix and as much of what follows as there is room for.
 int SocketRecvPair(Socket socket, char* first, int firstLength, char* second, int secondLength);
+// ioctlsocket's one command here, FIONREAD: the bytes a receive would take now.
+inline constexpr long kFionRead = 0x4004667F;
+int IoctlSocket(Socket socket, long command, std::uint32_t* argument);
 // While held, reading the calling thread's message queue does not poll its sockets for notices: a
 // pump that has taken the notices pending when it began dispatches those, and what happens
 // meanwhile is noticed when it is let go. Returns whether it was held before.

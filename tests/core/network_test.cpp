@@ -1,5 +1,6 @@
 // Network connections on the loopback address: framed messages between two connections of one
 // process, a listener filled to the last slot, handles, raw mode, and peers that misbehave.
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 
 #include <climits>
@@ -15,6 +16,20 @@ using zelvo::kMaxNetWorkPacket;
 
 class Network : public NetworkTest {
  protected:
+  // Sends `wire` from a non-blocking peer without the library reading, until the library's
+  // descriptor holds all of it; false when it cannot within 5 s.
+  bool FeedUntilSocketHolds(RawPeer& peer, int fd, const std::string& wire) {
+    const long long deadline = RealMilliseconds() + 5000;
+    std::size_t sent = 0;
+    int waiting = 0;
+    while (RealMilliseconds() < deadline) {
+      const ssize_t n = sent < wire.size() ? ::send(peer.fd(), wire.data() + sent, wire.size() - sent, MSG_NOSIGNAL) : 0;
+      if (n > 0) sent += static_cast<std::size_t>(n);
+      if (ioctl(fd, FIONREAD, &waiting) != 0) return false;
+      if (sent == wire.size() && waiting >= static_cast<int>(wire.size())) return true;
+    }
+    return false;
+  }
   zelvo::NetWorkRecord* Record(int handle) { return g_network.table[handle & 0xFFFF]; }
   bool Closed(int handle) { return g_network.table[handle & 0xFFFF] == nullptr; }
 };
@@ -272,6 +287,65 @@ TEST_F(Network, RandomPacketsFedInRandomPiecesArriveAsSent) {
   EXPECT_EQ(next, bodies.size());
   EXPECT_EQ(zelvo::GetNetWorkDataLength(server), 0);
   EXPECT_EQ(Record(server)->errorFlag, 0);
+}
+
+// A long packet after a long packet, whole in the socket when its prefix is read, is left there and
+// read straight into the program's buffer: read in pieces, peeked, and taken into the ring when the
+// peer's close must be seen, it still gives the bytes sent.
+TEST_F(Network, LongPacketLeftInTheSocketArrivesAsSent) {
+  const int port = Listen();
+  RawPeer peer = RawPeer::Connect(port);
+  zelvo::SetNetWorkAutoClose(0);
+  const int server = NextAccepted();
+  ASSERT_NE(server, -1);
+  const int fd = pf::testing::SocketDescriptor(Record(server)->socket);
+  const int room = 4 << 20;
+  setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
+  constexpr int kLong = 300000;
+  fcntl(peer.fd(), F_SETFL, fcntl(peer.fd(), F_GETFL) | O_NONBLOCK);
+  // Sends a packet and waits until the library's socket holds all of it; its body, or nothing.
+  auto sendWhole = [&](int length, unsigned seed) {
+    const std::vector<char> body = PatternBytes(static_cast<std::size_t>(length), seed);
+    std::string wire;
+    for (int i = 0; i < 4; ++i) wire += static_cast<char>(static_cast<std::uint32_t>(length) >> (8 * i));
+    wire.append(body.begin(), body.end());
+    return FeedUntilSocketHolds(peer, fd, wire) ? wire.substr(4) : std::string();
+  };
+  auto read = [&](int n, bool peek) {
+    std::string got(static_cast<std::size_t>(n), '\0');
+    const int result = peek ? zelvo::NetWorkRecvToPeek(server, got.data(), n) : zelvo::NetWorkRecv(server, got.data(), n);
+    return result == 0 ? got : std::string("failed");
+  };
+  const std::string first = sendWhole(kLong, 1);
+  ASSERT_TRUE(WaitForData(server, kLong));
+  ASSERT_EQ(read(kLong, false), first);
+  const std::string second = sendWhole(kLong + 1000, 2);
+  if (second.empty()) GTEST_SKIP() << "the socket cannot hold a whole long packet";
+  ASSERT_EQ(zelvo::GetNetWorkDataLength(server), kLong + 1000);
+  EXPECT_EQ(Record(server)->receiveBytesInSocket, kLong + 1000);
+  // In pieces: the first byte, most of the rest, the end.
+  EXPECT_EQ(read(1, false), second.substr(0, 1));
+  EXPECT_EQ(read(kLong, false), second.substr(1, kLong));
+  EXPECT_EQ(read(999, false), second.substr(kLong + 1));
+  EXPECT_EQ(Record(server)->receiveBytesInSocket, 0);
+  // A peek takes the body into the ring, and the read then comes from there.
+  const std::string third = sendWhole(kLong, 3);
+  ASSERT_FALSE(third.empty());
+  ASSERT_EQ(zelvo::GetNetWorkDataLength(server), kLong);
+  EXPECT_EQ(read(kLong, true), third);
+  EXPECT_EQ(Record(server)->receiveBytesInSocket, 0);
+  EXPECT_EQ(read(kLong, false), third);
+  // The peer closes behind a packet left in the socket: the connection is seen lost, and the packet
+  // can still be read.
+  const std::string fourth = sendWhole(kLong, 4);
+  ASSERT_FALSE(fourth.empty());
+  ASSERT_EQ(zelvo::GetNetWorkDataLength(server), kLong);
+  EXPECT_EQ(Record(server)->receiveBytesInSocket, kLong);
+  peer.Close();
+  EXPECT_TRUE(PumpUntil([&] { return zelvo::GetNetWorkAcceptState(server) == 0; }));
+  EXPECT_EQ(zelvo::GetNetWorkDataLength(server), kLong);
+  EXPECT_EQ(read(kLong, false), fourth);
+  EXPECT_EQ(zelvo::CloseNetWorkConnection(server), 0);
 }
 
 TEST_F(Network, ResetMidPacketLeavesNothingHalfReadAndTheConnectionLost) {

@@ -2,11 +2,13 @@
 // rules, connect results, the reset and short-send switches, and host lookup.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/net/winsock.h"
@@ -221,6 +223,25 @@ TEST_F(Sockets, ResetSwitchResetsBothEndsAfterItsBytes) {
   EXPECT_EQ(error, pf::WSAECONNRESET);
   EXPECT_EQ(pf::SocketRecv(server, buffer, sizeof buffer, 0), pf::kSocketError);
   EXPECT_EQ(pf::WSAGetLastError(), pf::WSAECONNRESET);
+}
+
+// The congestion control a descriptor sends with.
+std::string CongestionControl(int fd) {
+  char name[32] = {};
+  socklen_t length = sizeof name - 1;
+  if (getsockopt(fd, IPPROTO_TCP, TCP_CONGESTION, name, &length) != 0) return "";
+  return name;
+}
+
+TEST_F(Sockets, LoopbackConnectionsSendWithoutPacing) {
+  const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+  const bool renoAllowed = setsockopt(probe, IPPROTO_TCP, TCP_CONGESTION, "reno", 4) == 0;
+  ::close(probe);
+  if (!renoAllowed) GTEST_SKIP() << "the system refuses reno";
+  pf::Socket client = 0, server = 0;
+  Pair(&client, &server);
+  EXPECT_EQ(CongestionControl(pf::testing::SocketDescriptor(client)), "reno");
+  EXPECT_EQ(CongestionControl(pf::testing::SocketDescriptor(server)), "reno");
 }
 
 TEST_F(Sockets, ShortSendsTakeAtMostTheLimitAndAskForTheNextWrite) {
