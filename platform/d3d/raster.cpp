@@ -3,6 +3,8 @@
 // choice of a specialised span where the state allows one.
 #include "platform/d3d/raster.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -971,30 +973,63 @@ bool DrawRectangleRuns(const RasterState& st, TriangleScan& a, const CornerRect&
   return true;
 }
 
+// Both coordinates of a position snapped at once, each as SnapToSubpixel snaps it (clamped, scaled,
+// truncated and rounded half away from zero); false when either is not finite.
+bool SnapPosition(float x, float y, std::int64_t* snappedX, std::int64_t* snappedY) {
+  const __m128d position = _mm_setr_pd(x, y);
+  // Infinite or not a number: the difference with itself is not 0.
+  if (_mm_movemask_pd(_mm_cmpneq_pd(_mm_sub_pd(position, position), _mm_setzero_pd())) != 0) return false;
+  const __m128d limit = _mm_set1_pd(kPositionLimit);
+  const __m128d scaled =
+      _mm_mul_pd(_mm_min_pd(_mm_max_pd(position, _mm_sub_pd(_mm_setzero_pd(), limit)), limit), _mm_set1_pd(kSubpixel));
+  // At most 2^28 in size: truncation to 32 bits is exact.
+  const __m128i whole = _mm_cvttpd_epi32(scaled);
+  const __m128d rest = _mm_sub_pd(scaled, _mm_cvtepi32_pd(whole));
+  const int up = _mm_movemask_pd(_mm_cmpge_pd(rest, _mm_set1_pd(0.5)));
+  const int down = _mm_movemask_pd(_mm_cmple_pd(rest, _mm_set1_pd(-0.5)));
+  *snappedX = static_cast<std::int64_t>(_mm_cvtsi128_si32(whole)) + (up & 1) - (down & 1);
+  *snappedY = static_cast<std::int64_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1))) + (up >> 1) - (down >> 1);
+  return true;
+}
+
 // Vertex positions snapped as the triangle set-up snaps them; false for a position not finite.
 bool SnapCorners(const Vertex* const v[3], Corners* out) {
   for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y)) return false;
-    out->x[i] = SnapToSubpixel(v[i]->x);
-    out->y[i] = SnapToSubpixel(v[i]->y);
+    if (!SnapPosition(v[i]->x, v[i]->y, &out->x[i], &out->y[i])) return false;
   }
   return true;
 }
 
-// The triangle set-up's texture planes of stage 0 for a half, from its snapped corners.
+// The triangle set-up's texture planes of stage 0 for a half, from its snapped corners: Setup::Make's
+// arithmetic with u and v side by side, each lane rounded as the scalar form rounds it.
 bool HalfPlanesOf(const RasterState& st, const Vertex* const v[3], const Corners& at, HalfPlanes* out) {
-  Setup setup{};
+  double x[3], y[3];
   for (int i = 0; i < 3; ++i) {
-    setup.x[i] = static_cast<double>(at.x[i]) / kSubpixel;
-    setup.y[i] = static_cast<double>(at.y[i]) / kSubpixel;
+    x[i] = static_cast<double>(at.x[i]) / kSubpixel;
+    y[i] = static_cast<double>(at.y[i]) / kSubpixel;
   }
-  setup.det = (setup.x[1] - setup.x[0]) * (setup.y[2] - setup.y[0]) - (setup.x[2] - setup.x[0]) * (setup.y[1] - setup.y[0]);
-  if (setup.det == 0) return false;
+  const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+  if (det == 0) return false;
   const Stage& stage = st.stages[0];
   const int set = static_cast<int>(stage.texCoordIndex % kTexCoordSets);
-  const double w = stage.texture->width, h = stage.texture->height;
-  out->u = setup.Make(v[0]->u[set] * w, v[1]->u[set] * w, v[2]->u[set] * w);
-  out->v = setup.Make(v[0]->v[set] * h, v[1]->v[set] * h, v[2]->v[set] * h);
+  const __m128d size = _mm_setr_pd(stage.texture->width, stage.texture->height);
+  const auto texels = [&](const Vertex& corner) {
+    return _mm_mul_pd(_mm_setr_pd(corner.u[set], corner.v[set]), size);
+  };
+  const __m128d f0 = texels(*v[0]), f1 = texels(*v[1]), f2 = texels(*v[2]);
+  const __m128d d1 = _mm_sub_pd(f1, f0), d2 = _mm_sub_pd(f2, f0), divisor = _mm_set1_pd(det);
+  const __m128d dx = _mm_div_pd(
+      _mm_sub_pd(_mm_mul_pd(d1, _mm_set1_pd(y[2] - y[0])), _mm_mul_pd(d2, _mm_set1_pd(y[1] - y[0]))), divisor);
+  const __m128d dy = _mm_div_pd(
+      _mm_sub_pd(_mm_mul_pd(d2, _mm_set1_pd(x[1] - x[0])), _mm_mul_pd(d1, _mm_set1_pd(x[2] - x[0]))), divisor);
+  const __m128d at0 =
+      _mm_sub_pd(_mm_sub_pd(f0, _mm_mul_pd(dx, _mm_set1_pd(x[0]))), _mm_mul_pd(dy, _mm_set1_pd(y[0])));
+  double a[2], sx[2], sy[2];
+  _mm_storeu_pd(a, at0);
+  _mm_storeu_pd(sx, dx);
+  _mm_storeu_pd(sy, dy);
+  out->u = Plane{a[0], sx[0], sy[0]};
+  out->v = Plane{a[1], sx[1], sy[1]};
   return true;
 }
 
@@ -1036,7 +1071,7 @@ bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Ver
   const std::uint32_t modulate = PlanValue(plan.colour, colours.diffuse, st.textureFactor);
   const RectangleFunction rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
   if (rectangle == nullptr) return false;
-  HalfPlanes one{}, other{};
+  HalfPlanes one, other;
   if (!HalfPlanesOf(st, first, a, &one) || !HalfPlanesOf(st, second, b, &other)) return false;
   const Stage& stage = st.stages[0];
   const double texelsPerPixel = std::fabs(one.u.dx * one.v.dy - one.u.dy * one.v.dx);
@@ -1083,8 +1118,8 @@ bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Ver
 bool DrawPairAsRectangle(const RasterState& st, const Vertex* first[3], const Vertex* second[3]) {
   // Culling could keep one half and drop the other.
   if (st.cull != D3DCULL_NONE) return false;
-  Corners a{}, b{};
-  CornerRect r{};
+  Corners a, b;
+  CornerRect r;
   if (!SnapCorners(first, &a) || !SnapCorners(second, &b) || !HalvesOfRectangle(a, b, &r)) return false;
   if (DrawTexelRectangle(st, first, second, a, b, r)) return true;
   TriangleScan t;
