@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -128,10 +129,27 @@ void PlacedCorners(const Surface3DRecord* piece, Place place, Corner out[4]) {
 
 // Clamps the corners to the offset float rectangle `region`, moving the texture coordinates by the
 // distance cut off (in texels scaled by the stretch).
+// Division by `divisor`, as a product by its reciprocal where that gives the same float: when the
+// divisor is a power of two, both are the exact quotient rounded once (the glyph caches' sides, and a
+// scale of 1), and a product costs far less than a division.
+struct Divide {
+  float divisor, reciprocal;
+  bool exact;
+  explicit Divide(float by) : divisor(by), reciprocal(1.0f / by) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &by, sizeof bits);
+    const std::uint32_t exponent = (bits >> 23) & 0xFF;
+    // A normal power of two whose reciprocal is a normal float too.
+    exact = (bits & 0x7FFFFF) == 0 && exponent >= 2 && exponent <= 252;
+  }
+  float Of(float value) const { return exact ? value * reciprocal : value / divisor; }
+};
+
 void ClampCorners(Corner quad[4], const Surface3DRecord* piece, float scaleX, float scaleY, const FloatRect& region) {
   const SurfaceRecord* texture = GetSurfaceRecord(piece->texture);
   if (texture == nullptr) return;
-  const float texW = texture->width * std::fabs(scaleX), texH = texture->height * std::fabs(scaleY);
+  const Divide texW(texture->width * std::fabs(scaleX)), texH(texture->height * std::fabs(scaleY));
+  const Divide graphW(std::fabs(scaleX)), graphH(std::fabs(scaleY));
   const float signX = scaleX < 0 ? -1.0f : 1.0f, signY = scaleY < 0 ? -1.0f : 1.0f;
   const float ox = static_cast<float>(g_draw.drawOffset.left), oy = static_cast<float>(g_draw.drawOffset.top);
   const float left = region.left + ox, right = region.right + ox;
@@ -140,17 +158,17 @@ void ClampCorners(Corner quad[4], const Surface3DRecord* piece, float scaleX, fl
     Corner& c = quad[i];
     if (c.x < left) {
       const float d = left - c.x;
-      c.x = left, c.u += signX * d / texW, c.blendU += signX * d / std::fabs(scaleX);
+      c.x = left, c.u += texW.Of(signX * d), c.blendU += graphW.Of(signX * d);
     } else if (c.x > right) {
       const float d = c.x - right;
-      c.x = right, c.u -= signX * d / texW, c.blendU -= signX * d / std::fabs(scaleX);
+      c.x = right, c.u -= texW.Of(signX * d), c.blendU -= graphW.Of(signX * d);
     }
     if (c.y < top) {
       const float d = top - c.y;
-      c.y = top, c.v += signY * d / texH, c.blendV += signY * d / std::fabs(scaleY);
+      c.y = top, c.v += texH.Of(signY * d), c.blendV += graphH.Of(signY * d);
     } else if (c.y > bottom) {
       const float d = c.y - bottom;
-      c.y = bottom, c.v -= signY * d / texH, c.blendV -= signY * d / std::fabs(scaleY);
+      c.y = bottom, c.v -= texH.Of(signY * d), c.blendV -= graphH.Of(signY * d);
     }
   }
 }
