@@ -3,7 +3,7 @@
 // choice of a specialised span where the state allows one.
 #include "platform/d3d/raster.h"
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <algorithm>
 #include <cmath>
@@ -1033,6 +1033,56 @@ bool HalfPlanesOf(const RasterState& st, const Vertex* const v[3], const Corners
   return true;
 }
 
+__attribute__((target("avx2"))) inline __m256d HalvesTexels(const Vertex& p, const Vertex& q, int set, __m256d size) {
+  return _mm256_mul_pd(_mm256_setr_pd(p.u[set], p.v[set], q.u[set], q.v[set]), size);
+}
+__attribute__((target("avx2"))) inline __m256d Halves(double first, double second) {
+  return _mm256_setr_pd(first, first, second, second);
+}
+
+// Both halves' planes at once for the rectangle routine (which runs only where AVX2 does): the lanes
+// hold the first half's u and v and the second's, each in Setup::Make's arithmetic as above.
+__attribute__((target("avx2"))) bool BothHalvesPlanes(const RasterState& st, const Vertex* const first[3],
+                                                      const Vertex* const second[3], const Corners& a,
+                                                      const Corners& b, HalfPlanes* one, HalfPlanes* other) {
+  double x[2][3], y[2][3];
+  for (int i = 0; i < 3; ++i) {
+    x[0][i] = static_cast<double>(a.x[i]) / kSubpixel;
+    y[0][i] = static_cast<double>(a.y[i]) / kSubpixel;
+    x[1][i] = static_cast<double>(b.x[i]) / kSubpixel;
+    y[1][i] = static_cast<double>(b.y[i]) / kSubpixel;
+  }
+  double det[2];
+  for (int h = 0; h < 2; ++h) {
+    det[h] = (x[h][1] - x[h][0]) * (y[h][2] - y[h][0]) - (x[h][2] - x[h][0]) * (y[h][1] - y[h][0]);
+    if (det[h] == 0) return false;
+  }
+  const Stage& stage = st.stages[0];
+  const int set = static_cast<int>(stage.texCoordIndex % kTexCoordSets);
+  const double w = stage.texture->width, h = stage.texture->height;
+  const __m256d size = _mm256_setr_pd(w, h, w, h);
+  const __m256d f0 = HalvesTexels(*first[0], *second[0], set, size), f1 = HalvesTexels(*first[1], *second[1], set, size);
+  const __m256d f2 = HalvesTexels(*first[2], *second[2], set, size);
+  const __m256d d1 = _mm256_sub_pd(f1, f0), d2 = _mm256_sub_pd(f2, f0), divisor = Halves(det[0], det[1]);
+  const __m256d dx = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Halves(y[0][2] - y[0][0], y[1][2] - y[1][0])),
+                                                 _mm256_mul_pd(d2, Halves(y[0][1] - y[0][0], y[1][1] - y[1][0]))),
+                                   divisor);
+  const __m256d dy = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d2, Halves(x[0][1] - x[0][0], x[1][1] - x[1][0])),
+                                                 _mm256_mul_pd(d1, Halves(x[0][2] - x[0][0], x[1][2] - x[1][0]))),
+                                   divisor);
+  const __m256d at0 = _mm256_sub_pd(_mm256_sub_pd(f0, _mm256_mul_pd(dx, Halves(x[0][0], x[1][0]))),
+                                    _mm256_mul_pd(dy, Halves(y[0][0], y[1][0])));
+  double c[4], sx[4], sy[4];
+  _mm256_storeu_pd(c, at0);
+  _mm256_storeu_pd(sx, dx);
+  _mm256_storeu_pd(sy, dy);
+  one->u = Plane{c[0], sx[0], sy[0]};
+  one->v = Plane{c[1], sx[1], sy[1]};
+  other->u = Plane{c[2], sx[2], sy[2]};
+  other->v = Plane{c[3], sx[3], sy[3]};
+  return true;
+}
+
 // The second half of a rectangle whose first half `a` is set up: its stage-0 planes, when it would
 // take the same span with the same constants as `a` (the same colour, no perspective).
 bool SecondHalfLikeFirst(const RasterState& st, const TriangleScan& a, const Vertex* const v[3], const Corners& at,
@@ -1072,7 +1122,7 @@ bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Ver
   const RectangleFunction rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
   if (rectangle == nullptr) return false;
   HalfPlanes one, other;
-  if (!HalfPlanesOf(st, first, a, &one) || !HalfPlanesOf(st, second, b, &other)) return false;
+  if (!BothHalvesPlanes(st, first, second, a, b, &one, &other)) return false;
   const Stage& stage = st.stages[0];
   const double texelsPerPixel = std::fabs(one.u.dx * one.v.dy - one.u.dy * one.v.dx);
   const bool linear = (texelsPerPixel <= 1.0 ? stage.magFilter : stage.minFilter) == D3DTFG_LINEAR;
