@@ -911,16 +911,15 @@ bool TexelForPixel(bool tameCoordinates, bool linear, const HalfPlanes& first, c
   for (const HalfPlanes* t : {&first, &second}) {
     if (t->u.dx != 1.0 || t->u.dy != 0.0 || t->v.dx != 0.0 || t->v.dy != 1.0) return false;
   }
+  const double u1 = first.u.At(left, top), v1 = first.v.At(left, top);
+  const double u2 = second.u.At(left, top), v2 = second.v.At(left, top);
   if (linear) {
     // Bilinear: every sample sits on a texel centre, where both weights are zero, and both halves
     // pick the same texels.
-    return OnTexelCentre(first.u.At(left, top), second.u.At(left, top)) &&
-           OnTexelCentre(first.v.At(left, top), second.v.At(left, top));
+    return OnTexelCentre(u1, u2) && OnTexelCentre(v1, v2);
   }
-  return ClearOfTexelEdges(first.u.At(left, top)) && ClearOfTexelEdges(first.v.At(left, top)) &&
-         ClearOfTexelEdges(second.u.At(left, top)) && ClearOfTexelEdges(second.v.At(left, top)) &&
-         std::floor(first.u.At(left, top)) == std::floor(second.u.At(left, top)) &&
-         std::floor(first.v.At(left, top)) == std::floor(second.v.At(left, top));
+  return ClearOfTexelEdges(u1) && ClearOfTexelEdges(v1) && ClearOfTexelEdges(u2) && ClearOfTexelEdges(v2) &&
+         std::floor(u1) == std::floor(u2) && std::floor(v1) == std::floor(v2);
 }
 
 // The rows of a rectangle placed from its top row's run, all in one call, when the triangle has a
@@ -996,6 +995,24 @@ bool SnapPosition(float x, float y, std::int64_t* snappedX, std::int64_t* snappe
 bool SnapCorners(const Vertex* const v[3], Corners* out) {
   for (int i = 0; i < 3; ++i) {
     if (!SnapPosition(v[i]->x, v[i]->y, &out->x[i], &out->y[i])) return false;
+  }
+  return true;
+}
+
+// The second half's corners snapped, a corner at the same place as one of the first half's taking
+// its snapped position (the halves of a quad share two).
+bool SnapSecondCorners(const Vertex* const first[3], const Corners& a, const Vertex* const v[3], Corners* out) {
+  for (int i = 0; i < 3; ++i) {
+    int same = -1;
+    for (int j = 0; j < 3 && same < 0; ++j) {
+      if (v[i]->x == first[j]->x && v[i]->y == first[j]->y) same = j;
+    }
+    if (same >= 0) {
+      out->x[i] = a.x[same];
+      out->y[i] = a.y[same];
+    } else if (!SnapPosition(v[i]->x, v[i]->y, &out->x[i], &out->y[i])) {
+      return false;
+    }
   }
   return true;
 }
@@ -1170,7 +1187,9 @@ bool DrawPairAsRectangle(const RasterState& st, const Vertex* first[3], const Ve
   if (st.cull != D3DCULL_NONE) return false;
   Corners a, b;
   CornerRect r;
-  if (!SnapCorners(first, &a) || !SnapCorners(second, &b) || !HalvesOfRectangle(a, b, &r)) return false;
+  if (!SnapCorners(first, &a) || !SnapSecondCorners(first, a, second, &b) || !HalvesOfRectangle(a, b, &r)) {
+    return false;
+  }
   if (DrawTexelRectangle(st, first, second, a, b, r)) return true;
   TriangleScan t;
   // A half of a rectangle spans all its rows: covering none, the rectangle covers none either.
