@@ -879,6 +879,19 @@ bool HalvesOfRectangle(const Corners& a, const Corners& b, CornerRect* out) {
   return true;
 }
 
+// The rectangle of two halves in the order the library queues a quad's corners (top-left, top-right,
+// bottom-left; then bottom-right, bottom-left, top-right): what HalvesOfRectangle finds for them,
+// without its search. False for any other pair, which the search then takes.
+bool QueuedQuadRectangle(const Corners& a, const Corners& b, CornerRect* out) {
+  if (a.y[0] != a.y[1] || a.x[0] != a.x[2] || a.x[0] >= a.x[1] || a.y[0] >= a.y[2]) return false;
+  if (b.x[0] != a.x[1] || b.y[0] != a.y[2] || b.x[1] != a.x[2] || b.y[1] != a.y[2] || b.x[2] != a.x[1] ||
+      b.y[2] != a.y[1]) {
+    return false;
+  }
+  *out = CornerRect{a.x[0], a.y[0], a.x[1], a.y[2]};
+  return true;
+}
+
 // The fractional part of a texel coordinate keeps this far from a texel edge on the rectangle path,
 // far beyond the rounding of either half's planes, so both halves pick the same texels.
 constexpr double kTexelEdgeMargin = 1.0 / 4096;
@@ -1002,6 +1015,14 @@ bool SnapCorners(const Vertex* const v[3], Corners* out) {
 // The second half's corners snapped, a corner at the same place as one of the first half's taking
 // its snapped position (the halves of a quad share two).
 bool SnapSecondCorners(const Vertex* const first[3], const Corners& a, const Vertex* const v[3], Corners* out) {
+  // The library's order: the second half's last two corners are the first half's last two, swapped.
+  if (v[1]->x == first[2]->x && v[1]->y == first[2]->y && v[2]->x == first[1]->x && v[2]->y == first[1]->y) {
+    out->x[1] = a.x[2];
+    out->y[1] = a.y[2];
+    out->x[2] = a.x[1];
+    out->y[2] = a.y[1];
+    return SnapPosition(v[0]->x, v[0]->y, &out->x[0], &out->y[0]);
+  }
   for (int i = 0; i < 3; ++i) {
     int same = -1;
     for (int j = 0; j < 3 && same < 0; ++j) {
@@ -1187,9 +1208,8 @@ bool DrawPairAsRectangle(const RasterState& st, const Vertex* first[3], const Ve
   if (st.cull != D3DCULL_NONE) return false;
   Corners a, b;
   CornerRect r;
-  if (!SnapCorners(first, &a) || !SnapSecondCorners(first, a, second, &b) || !HalvesOfRectangle(a, b, &r)) {
-    return false;
-  }
+  if (!SnapCorners(first, &a) || !SnapSecondCorners(first, a, second, &b)) return false;
+  if (!QueuedQuadRectangle(a, b, &r) && !HalvesOfRectangle(a, b, &r)) return false;
   if (DrawTexelRectangle(st, first, second, a, b, r)) return true;
   TriangleScan t;
   // A half of a rectangle spans all its rows: covering none, the rectangle covers none either.
