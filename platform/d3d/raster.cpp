@@ -3,6 +3,8 @@
 // choice of a specialised span where the state allows one.
 #include "platform/d3d/raster.h"
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -877,6 +879,19 @@ bool HalvesOfRectangle(const Corners& a, const Corners& b, CornerRect* out) {
   return true;
 }
 
+// The rectangle of two halves in the order the library queues a quad's corners (top-left, top-right,
+// bottom-left; then bottom-right, bottom-left, top-right): what HalvesOfRectangle finds for them,
+// without its search. False for any other pair, which the search then takes.
+bool QueuedQuadRectangle(const Corners& a, const Corners& b, CornerRect* out) {
+  if (a.y[0] != a.y[1] || a.x[0] != a.x[2] || a.x[0] >= a.x[1] || a.y[0] >= a.y[2]) return false;
+  if (b.x[0] != a.x[1] || b.y[0] != a.y[2] || b.x[1] != a.x[2] || b.y[1] != a.y[2] || b.x[2] != a.x[1] ||
+      b.y[2] != a.y[1]) {
+    return false;
+  }
+  *out = CornerRect{a.x[0], a.y[0], a.x[1], a.y[2]};
+  return true;
+}
+
 // The fractional part of a texel coordinate keeps this far from a texel edge on the rectangle path,
 // far beyond the rounding of either half's planes, so both halves pick the same texels.
 constexpr double kTexelEdgeMargin = 1.0 / 4096;
@@ -909,16 +924,15 @@ bool TexelForPixel(bool tameCoordinates, bool linear, const HalfPlanes& first, c
   for (const HalfPlanes* t : {&first, &second}) {
     if (t->u.dx != 1.0 || t->u.dy != 0.0 || t->v.dx != 0.0 || t->v.dy != 1.0) return false;
   }
+  const double u1 = first.u.At(left, top), v1 = first.v.At(left, top);
+  const double u2 = second.u.At(left, top), v2 = second.v.At(left, top);
   if (linear) {
     // Bilinear: every sample sits on a texel centre, where both weights are zero, and both halves
     // pick the same texels.
-    return OnTexelCentre(first.u.At(left, top), second.u.At(left, top)) &&
-           OnTexelCentre(first.v.At(left, top), second.v.At(left, top));
+    return OnTexelCentre(u1, u2) && OnTexelCentre(v1, v2);
   }
-  return ClearOfTexelEdges(first.u.At(left, top)) && ClearOfTexelEdges(first.v.At(left, top)) &&
-         ClearOfTexelEdges(second.u.At(left, top)) && ClearOfTexelEdges(second.v.At(left, top)) &&
-         std::floor(first.u.At(left, top)) == std::floor(second.u.At(left, top)) &&
-         std::floor(first.v.At(left, top)) == std::floor(second.v.At(left, top));
+  return ClearOfTexelEdges(u1) && ClearOfTexelEdges(v1) && ClearOfTexelEdges(u2) && ClearOfTexelEdges(v2) &&
+         std::floor(u1) == std::floor(u2) && std::floor(v1) == std::floor(v2);
 }
 
 // The rows of a rectangle placed from its top row's run, all in one call, when the triangle has a
@@ -971,30 +985,139 @@ bool DrawRectangleRuns(const RasterState& st, TriangleScan& a, const CornerRect&
   return true;
 }
 
+// Both coordinates of a position snapped at once, each as SnapToSubpixel snaps it (clamped, scaled,
+// truncated and rounded half away from zero); false when either is not finite.
+bool SnapPosition(float x, float y, std::int64_t* snappedX, std::int64_t* snappedY) {
+  const __m128d position = _mm_setr_pd(x, y);
+  // Infinite or not a number: the difference with itself is not 0.
+  if (_mm_movemask_pd(_mm_cmpneq_pd(_mm_sub_pd(position, position), _mm_setzero_pd())) != 0) return false;
+  const __m128d limit = _mm_set1_pd(kPositionLimit);
+  const __m128d scaled =
+      _mm_mul_pd(_mm_min_pd(_mm_max_pd(position, _mm_sub_pd(_mm_setzero_pd(), limit)), limit), _mm_set1_pd(kSubpixel));
+  // At most 2^28 in size: truncation to 32 bits is exact.
+  const __m128i whole = _mm_cvttpd_epi32(scaled);
+  const __m128d rest = _mm_sub_pd(scaled, _mm_cvtepi32_pd(whole));
+  const int up = _mm_movemask_pd(_mm_cmpge_pd(rest, _mm_set1_pd(0.5)));
+  const int down = _mm_movemask_pd(_mm_cmple_pd(rest, _mm_set1_pd(-0.5)));
+  *snappedX = static_cast<std::int64_t>(_mm_cvtsi128_si32(whole)) + (up & 1) - (down & 1);
+  *snappedY = static_cast<std::int64_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(whole, 1))) + (up >> 1) - (down >> 1);
+  return true;
+}
+
 // Vertex positions snapped as the triangle set-up snaps them; false for a position not finite.
 bool SnapCorners(const Vertex* const v[3], Corners* out) {
   for (int i = 0; i < 3; ++i) {
-    if (!std::isfinite(v[i]->x) || !std::isfinite(v[i]->y)) return false;
-    out->x[i] = SnapToSubpixel(v[i]->x);
-    out->y[i] = SnapToSubpixel(v[i]->y);
+    if (!SnapPosition(v[i]->x, v[i]->y, &out->x[i], &out->y[i])) return false;
   }
   return true;
 }
 
-// The triangle set-up's texture planes of stage 0 for a half, from its snapped corners.
-bool HalfPlanesOf(const RasterState& st, const Vertex* const v[3], const Corners& at, HalfPlanes* out) {
-  Setup setup{};
-  for (int i = 0; i < 3; ++i) {
-    setup.x[i] = static_cast<double>(at.x[i]) / kSubpixel;
-    setup.y[i] = static_cast<double>(at.y[i]) / kSubpixel;
+// The second half's corners snapped, a corner at the same place as one of the first half's taking
+// its snapped position (the halves of a quad share two).
+bool SnapSecondCorners(const Vertex* const first[3], const Corners& a, const Vertex* const v[3], Corners* out) {
+  // The library's order: the second half's last two corners are the first half's last two, swapped.
+  if (v[1]->x == first[2]->x && v[1]->y == first[2]->y && v[2]->x == first[1]->x && v[2]->y == first[1]->y) {
+    out->x[1] = a.x[2];
+    out->y[1] = a.y[2];
+    out->x[2] = a.x[1];
+    out->y[2] = a.y[1];
+    return SnapPosition(v[0]->x, v[0]->y, &out->x[0], &out->y[0]);
   }
-  setup.det = (setup.x[1] - setup.x[0]) * (setup.y[2] - setup.y[0]) - (setup.x[2] - setup.x[0]) * (setup.y[1] - setup.y[0]);
-  if (setup.det == 0) return false;
+  for (int i = 0; i < 3; ++i) {
+    int same = -1;
+    for (int j = 0; j < 3 && same < 0; ++j) {
+      if (v[i]->x == first[j]->x && v[i]->y == first[j]->y) same = j;
+    }
+    if (same >= 0) {
+      out->x[i] = a.x[same];
+      out->y[i] = a.y[same];
+    } else if (!SnapPosition(v[i]->x, v[i]->y, &out->x[i], &out->y[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The triangle set-up's texture planes of stage 0 for a half, from its snapped corners: Setup::Make's
+// arithmetic with u and v side by side, each lane rounded as the scalar form rounds it.
+bool HalfPlanesOf(const RasterState& st, const Vertex* const v[3], const Corners& at, HalfPlanes* out) {
+  double x[3], y[3];
+  for (int i = 0; i < 3; ++i) {
+    x[i] = static_cast<double>(at.x[i]) / kSubpixel;
+    y[i] = static_cast<double>(at.y[i]) / kSubpixel;
+  }
+  const double det = (x[1] - x[0]) * (y[2] - y[0]) - (x[2] - x[0]) * (y[1] - y[0]);
+  if (det == 0) return false;
+  const Stage& stage = st.stages[0];
+  const int set = static_cast<int>(stage.texCoordIndex % kTexCoordSets);
+  const __m128d size = _mm_setr_pd(stage.texture->width, stage.texture->height);
+  const auto texels = [&](const Vertex& corner) {
+    return _mm_mul_pd(_mm_setr_pd(corner.u[set], corner.v[set]), size);
+  };
+  const __m128d f0 = texels(*v[0]), f1 = texels(*v[1]), f2 = texels(*v[2]);
+  const __m128d d1 = _mm_sub_pd(f1, f0), d2 = _mm_sub_pd(f2, f0), divisor = _mm_set1_pd(det);
+  const __m128d dx = _mm_div_pd(
+      _mm_sub_pd(_mm_mul_pd(d1, _mm_set1_pd(y[2] - y[0])), _mm_mul_pd(d2, _mm_set1_pd(y[1] - y[0]))), divisor);
+  const __m128d dy = _mm_div_pd(
+      _mm_sub_pd(_mm_mul_pd(d2, _mm_set1_pd(x[1] - x[0])), _mm_mul_pd(d1, _mm_set1_pd(x[2] - x[0]))), divisor);
+  const __m128d at0 =
+      _mm_sub_pd(_mm_sub_pd(f0, _mm_mul_pd(dx, _mm_set1_pd(x[0]))), _mm_mul_pd(dy, _mm_set1_pd(y[0])));
+  double a[2], sx[2], sy[2];
+  _mm_storeu_pd(a, at0);
+  _mm_storeu_pd(sx, dx);
+  _mm_storeu_pd(sy, dy);
+  out->u = Plane{a[0], sx[0], sy[0]};
+  out->v = Plane{a[1], sx[1], sy[1]};
+  return true;
+}
+
+__attribute__((target("avx2"))) inline __m256d HalvesTexels(const Vertex& p, const Vertex& q, int set, __m256d size) {
+  return _mm256_mul_pd(_mm256_setr_pd(p.u[set], p.v[set], q.u[set], q.v[set]), size);
+}
+__attribute__((target("avx2"))) inline __m256d Halves(double first, double second) {
+  return _mm256_setr_pd(first, first, second, second);
+}
+
+// Both halves' planes at once for the rectangle routine (which runs only where AVX2 does): the lanes
+// hold the first half's u and v and the second's, each in Setup::Make's arithmetic as above.
+__attribute__((target("avx2"))) bool BothHalvesPlanes(const RasterState& st, const Vertex* const first[3],
+                                                      const Vertex* const second[3], const Corners& a,
+                                                      const Corners& b, HalfPlanes* one, HalfPlanes* other) {
+  double x[2][3], y[2][3];
+  for (int i = 0; i < 3; ++i) {
+    x[0][i] = static_cast<double>(a.x[i]) / kSubpixel;
+    y[0][i] = static_cast<double>(a.y[i]) / kSubpixel;
+    x[1][i] = static_cast<double>(b.x[i]) / kSubpixel;
+    y[1][i] = static_cast<double>(b.y[i]) / kSubpixel;
+  }
+  double det[2];
+  for (int h = 0; h < 2; ++h) {
+    det[h] = (x[h][1] - x[h][0]) * (y[h][2] - y[h][0]) - (x[h][2] - x[h][0]) * (y[h][1] - y[h][0]);
+    if (det[h] == 0) return false;
+  }
   const Stage& stage = st.stages[0];
   const int set = static_cast<int>(stage.texCoordIndex % kTexCoordSets);
   const double w = stage.texture->width, h = stage.texture->height;
-  out->u = setup.Make(v[0]->u[set] * w, v[1]->u[set] * w, v[2]->u[set] * w);
-  out->v = setup.Make(v[0]->v[set] * h, v[1]->v[set] * h, v[2]->v[set] * h);
+  const __m256d size = _mm256_setr_pd(w, h, w, h);
+  const __m256d f0 = HalvesTexels(*first[0], *second[0], set, size), f1 = HalvesTexels(*first[1], *second[1], set, size);
+  const __m256d f2 = HalvesTexels(*first[2], *second[2], set, size);
+  const __m256d d1 = _mm256_sub_pd(f1, f0), d2 = _mm256_sub_pd(f2, f0), divisor = Halves(det[0], det[1]);
+  const __m256d dx = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d1, Halves(y[0][2] - y[0][0], y[1][2] - y[1][0])),
+                                                 _mm256_mul_pd(d2, Halves(y[0][1] - y[0][0], y[1][1] - y[1][0]))),
+                                   divisor);
+  const __m256d dy = _mm256_div_pd(_mm256_sub_pd(_mm256_mul_pd(d2, Halves(x[0][1] - x[0][0], x[1][1] - x[1][0])),
+                                                 _mm256_mul_pd(d1, Halves(x[0][2] - x[0][0], x[1][2] - x[1][0]))),
+                                   divisor);
+  const __m256d at0 = _mm256_sub_pd(_mm256_sub_pd(f0, _mm256_mul_pd(dx, Halves(x[0][0], x[1][0]))),
+                                    _mm256_mul_pd(dy, Halves(y[0][0], y[1][0])));
+  double c[4], sx[4], sy[4];
+  _mm256_storeu_pd(c, at0);
+  _mm256_storeu_pd(sx, dx);
+  _mm256_storeu_pd(sy, dy);
+  one->u = Plane{c[0], sx[0], sy[0]};
+  one->v = Plane{c[1], sx[1], sy[1]};
+  other->u = Plane{c[2], sx[2], sy[2]};
+  other->v = Plane{c[3], sx[3], sy[3]};
   return true;
 }
 
@@ -1036,8 +1159,8 @@ bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Ver
   const std::uint32_t modulate = PlanValue(plan.colour, colours.diffuse, st.textureFactor);
   const RectangleFunction rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
   if (rectangle == nullptr) return false;
-  HalfPlanes one{}, other{};
-  if (!HalfPlanesOf(st, first, a, &one) || !HalfPlanesOf(st, second, b, &other)) return false;
+  HalfPlanes one, other;
+  if (!BothHalvesPlanes(st, first, second, a, b, &one, &other)) return false;
   const Stage& stage = st.stages[0];
   const double texelsPerPixel = std::fabs(one.u.dx * one.v.dy - one.u.dy * one.v.dx);
   const bool linear = (texelsPerPixel <= 1.0 ? stage.magFilter : stage.minFilter) == D3DTFG_LINEAR;
@@ -1083,9 +1206,10 @@ bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Ver
 bool DrawPairAsRectangle(const RasterState& st, const Vertex* first[3], const Vertex* second[3]) {
   // Culling could keep one half and drop the other.
   if (st.cull != D3DCULL_NONE) return false;
-  Corners a{}, b{};
-  CornerRect r{};
-  if (!SnapCorners(first, &a) || !SnapCorners(second, &b) || !HalvesOfRectangle(a, b, &r)) return false;
+  Corners a, b;
+  CornerRect r;
+  if (!SnapCorners(first, &a) || !SnapSecondCorners(first, a, second, &b)) return false;
+  if (!QueuedQuadRectangle(a, b, &r) && !HalvesOfRectangle(a, b, &r)) return false;
   if (DrawTexelRectangle(st, first, second, a, b, r)) return true;
   TriangleScan t;
   // A half of a rectangle spans all its rows: covering none, the rectangle covers none either.

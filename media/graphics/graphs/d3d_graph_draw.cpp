@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -99,10 +100,9 @@ void WriteVertex(unsigned char* at, int kind, const Corner& c) {
   }
 }
 
-// Binds a piece's texture (a change flushes) and queues its two triangles.
-int QueuePiece(const Surface3DRecord* piece, const Corner quad[4]) {
+// Binds a texture (a change flushes) and queues a piece's two triangles.
+int QueueQuad(const TextureFacts& facts, const Corner quad[4]) {
   Device3DSlot* slot = UsableSlot(Slot());
-  const TextureFacts facts = PieceTextureFacts(piece);
   if (facts.texture != slot->currentTexture) G_D3D_SetTexture(facts.texture, Slot());
   if (slot->blendDirty || slot->textureDirty) G_D3D_ApplyStageStates(Slot());
   unsigned char* at = G_D3D_ReserveTriangleVertices(Slot(), 6);
@@ -114,6 +114,8 @@ int QueuePiece(const Surface3DRecord* piece, const Corner quad[4]) {
   G_D3D_CommitVertices(Slot(), 6);
   return 0;
 }
+
+int QueuePiece(const Surface3DRecord* piece, const Corner quad[4]) { return QueueQuad(PieceTextureFacts(piece), quad); }
 
 // The piece's corners placed by `place` (graph point to screen point).
 template <typename Place>
@@ -128,10 +130,32 @@ void PlacedCorners(const Surface3DRecord* piece, Place place, Corner out[4]) {
 
 // Clamps the corners to the offset float rectangle `region`, moving the texture coordinates by the
 // distance cut off (in texels scaled by the stretch).
-void ClampCorners(Corner quad[4], const Surface3DRecord* piece, float scaleX, float scaleY, const FloatRect& region) {
-  const SurfaceRecord* texture = GetSurfaceRecord(piece->texture);
+// Division by `divisor`, as a product by its reciprocal where that gives the same float: when the
+// divisor is a power of two, both are the exact quotient rounded once (the glyph caches' sides, and a
+// scale of 1), and a product costs far less than a division.
+struct Divide {
+  float divisor, reciprocal;
+  bool exact;
+  explicit Divide(float by) : divisor(by), reciprocal(0.0f) {
+    std::uint32_t bits = 0;
+    std::memcpy(&bits, &by, sizeof bits);
+    const std::uint32_t exponent = (bits >> 23) & 0xFF;
+    // A normal power of two whose reciprocal is a normal float too: that reciprocal is the power
+    // with the exponent negated, the sign kept, built without a division.
+    exact = (bits & 0x7FFFFF) == 0 && exponent >= 2 && exponent <= 252;
+    if (exact) {
+      const std::uint32_t inverse = (bits & 0x80000000u) | (254 - exponent) << 23;
+      std::memcpy(&reciprocal, &inverse, sizeof reciprocal);
+    }
+  }
+  float Of(float value) const { return exact ? value * reciprocal : value / divisor; }
+};
+
+void ClampCornersIn(Corner quad[4], const SurfaceRecord* texture, float scaleX, float scaleY,
+                    const FloatRect& region) {
   if (texture == nullptr) return;
-  const float texW = texture->width * std::fabs(scaleX), texH = texture->height * std::fabs(scaleY);
+  const Divide texW(texture->width * std::fabs(scaleX)), texH(texture->height * std::fabs(scaleY));
+  const Divide graphW(std::fabs(scaleX)), graphH(std::fabs(scaleY));
   const float signX = scaleX < 0 ? -1.0f : 1.0f, signY = scaleY < 0 ? -1.0f : 1.0f;
   const float ox = static_cast<float>(g_draw.drawOffset.left), oy = static_cast<float>(g_draw.drawOffset.top);
   const float left = region.left + ox, right = region.right + ox;
@@ -140,19 +164,23 @@ void ClampCorners(Corner quad[4], const Surface3DRecord* piece, float scaleX, fl
     Corner& c = quad[i];
     if (c.x < left) {
       const float d = left - c.x;
-      c.x = left, c.u += signX * d / texW, c.blendU += signX * d / std::fabs(scaleX);
+      c.x = left, c.u += texW.Of(signX * d), c.blendU += graphW.Of(signX * d);
     } else if (c.x > right) {
       const float d = c.x - right;
-      c.x = right, c.u -= signX * d / texW, c.blendU -= signX * d / std::fabs(scaleX);
+      c.x = right, c.u -= texW.Of(signX * d), c.blendU -= graphW.Of(signX * d);
     }
     if (c.y < top) {
       const float d = top - c.y;
-      c.y = top, c.v += signY * d / texH, c.blendV += signY * d / std::fabs(scaleY);
+      c.y = top, c.v += texH.Of(signY * d), c.blendV += graphH.Of(signY * d);
     } else if (c.y > bottom) {
       const float d = c.y - bottom;
-      c.y = bottom, c.v -= signY * d / texH, c.blendV -= signY * d / std::fabs(scaleY);
+      c.y = bottom, c.v -= texH.Of(signY * d), c.blendV -= graphH.Of(signY * d);
     }
   }
+}
+
+void ClampCorners(Corner quad[4], const Surface3DRecord* piece, float scaleX, float scaleY, const FloatRect& region) {
+  ClampCornersIn(quad, GetSurfaceRecord(piece->texture), scaleX, scaleY, region);
 }
 
 // The common frame of the batch draws: scene, state from the first piece, every piece queued; with
@@ -229,6 +257,9 @@ int G_D3D_BlitGraphParts(const GraphPartDraw* parts, int count, int transparent,
                     (modulated ? kPrepareModulation : 0);
   const std::uint32_t alpha = g_d3d.vertexColor & 0xFF000000u;
   bool prepared = false;
+  const Surface3DRecord* lastPiece = nullptr;
+  const SurfaceRecord* lastTexture = nullptr;
+  TextureFacts lastFacts{nullptr, 0, 0};
   for (int i = 0; i < count; ++i) {
     const GraphPartDraw& draw = parts[i];
     IntRect cut = draw.part;
@@ -249,12 +280,18 @@ int G_D3D_BlitGraphParts(const GraphPartDraw* parts, int count, int transparent,
                              static_cast<float>(cut.bottom)};
     g_d3d.vertexColor = alpha | (draw.tint & 0xFFFFFF);
     for (int p = 0; p < graph->backEndCount; ++p) {
-      const Surface3DRecord* piece = GetSurface3DRecord(graph->backEnds[p]);
+      const Surface3DRecord* piece = p == 0 ? first : GetSurface3DRecord(graph->backEnds[p]);
       if (piece == nullptr) return -1;
+      // Parts of one picture (a string's glyphs) look its texture up once.
+      if (piece != lastPiece) {
+        lastPiece = piece;
+        lastTexture = GetSurfaceRecord(piece->texture);
+        lastFacts = PieceTextureFacts(piece);
+      }
       Corner quad[4];
       PlacedCorners(piece, [&](float cx, float cy, float* px, float* py) { *px = ox + cx, *py = oy + cy; }, quad);
-      if (inside == 0) ClampCorners(quad, piece, 1.0f, 1.0f, cutFloat);
-      if (QueuePiece(piece, quad) < 0) return -1;
+      if (inside == 0) ClampCornersIn(quad, lastTexture, 1.0f, 1.0f, cutFloat);
+      if (QueueQuad(lastFacts, quad) < 0) return -1;
     }
   }
   EndDirect3DDraw();

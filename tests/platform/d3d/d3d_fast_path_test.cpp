@@ -392,4 +392,58 @@ TEST_F(FastPathTest, TexelForPixelGlyphParts) {
   }
 }
 
+// Glyph parts as the library queues them at positions that the set-up snaps with rounding: off pixel
+// centres and off half-pixel edges by whole and half steps of the 1/256-pixel grid (halves round away from zero), left of and
+// above the target, and far beyond the largest position the set-up keeps (clamped), each with its
+// texel coordinates moved by the same amount so that most of them still go texel for pixel.
+TEST_F(FastPathTest, GlyphPartsOffTheSubpixelGrid) {
+  constexpr int kWidth = 32, kHeight = 16;
+  std::mt19937 random(97);
+  std::vector<std::uint32_t> glyphs(kWidth * kHeight);
+  for (auto& t : glyphs) t = static_cast<std::uint32_t>(random());
+  const float offsets[] = {0.0f, 1.0f / 512, -1.0f / 512, 3.0f / 512, -5.0f / 512, 1.0f / 256, 0.25f, -0.25f, 0.5f};
+  std::vector<std::uint8_t> results[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    std::mt19937 drawing(101);
+    OpenDevice(4, 4);
+    target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 67, 31, kX888));
+    ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+    Scribble(drawing);
+    pf::testing::UseSpecialisedSpans(fast == 1);
+    ModulateStage0(Texture(kWidth, kHeight, glyphs, k1555));
+    device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
+    device_->SetRenderState(pf::D3DRS_ALPHATESTENABLE, 1);
+    device_->SetRenderState(pf::D3DRS_ALPHAFUNC, pf::D3DCMP_GREATEREQUAL);
+    device_->SetRenderState(pf::D3DRS_ALPHAREF, 1);
+    for (int n = 0; n < 40; ++n) {
+      Filter(n % 4 == 3 ? pf::D3DTFG_LINEAR : pf::D3DTFG_POINT);
+      std::vector<TexturedVertex> list;
+      for (int part = 0; part < 8; ++part) {
+        const std::uint32_t tint = drawing() % 2 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(drawing());
+        const int width = 1 + static_cast<int>(drawing() % 19), height = 1 + static_cast<int>(drawing() % 12);
+        const int sx = static_cast<int>(drawing() % (kWidth - width + 1));
+        const int sy = static_cast<int>(drawing() % (kHeight - height + 1));
+        const float dx = offsets[drawing() % std::size(offsets)], dy = offsets[drawing() % std::size(offsets)];
+        // Near pixel centres (the texel centres under them) or half a pixel before them (the texel edges).
+        const bool centred = drawing() % 2 == 0;
+        const float shift = centred ? 0.0f : -0.5f, texelShift = centred ? 0.5f : 0.0f;
+        float x = static_cast<float>(static_cast<int>(drawing() % 90) - 20) + shift + dx;
+        float y = static_cast<float>(static_cast<int>(drawing() % 45) - 10) + shift + dy;
+        // Now and then a part far off the target, past the set-up's clamp.
+        if (drawing() % 16 == 0) x = (drawing() % 2 ? 1.0f : -1.0f) * 3.0e6f;
+        if (drawing() % 16 == 0) y = (drawing() % 2 ? 1.0f : -1.0f) * 3.0e6f;
+        const float x1 = x + width, y1 = y + height;
+        const float u0 = (sx + texelShift + dx) / kWidth, v0 = (sy + texelShift + dy) / kHeight;
+        const float u1 = (sx + width + texelShift + dx) / kWidth, v1 = (sy + height + texelShift + dy) / kHeight;
+        const TexturedVertex topLeft{x, y, 0, 1, tint, u0, v0}, topRight{x1, y, 0, 1, tint, u1, v0};
+        const TexturedVertex bottomLeft{x, y1, 0, 1, tint, u0, v1}, bottomRight{x1, y1, 0, 1, tint, u1, v1};
+        list.insert(list.end(), {topLeft, topRight, bottomLeft, bottomRight, bottomLeft, topRight});
+      }
+      Draw(pf::D3DPT_TRIANGLELIST, list);
+    }
+    results[fast] = RawTarget();
+  }
+  EXPECT_EQ(results[0], results[1]);
+}
+
 }  // namespace
