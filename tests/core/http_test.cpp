@@ -149,6 +149,22 @@ TEST_F(Http, FailedTransfersTellWhyAndKeepNoBody) {
 }
 
 // Each reply ends either with its body, whole and alone, or with a failure that keeps nothing.
+// A memory download's end: failed with the detail and no body kept, or (detail unset) done with
+// exactly the body, which is freed here.
+void ExpectEnd(const zelvo::DownloadSlot* d, void* body, int detail, const std::string& expected) {
+  if (detail != zelvo::kDownloadDetailUnset) {
+    EXPECT_EQ(d->result, zelvo::kDownloadFailed);
+    EXPECT_EQ(d->detail, detail);
+    EXPECT_EQ(body, nullptr);
+    return;
+  }
+  EXPECT_EQ(d->result, zelvo::kDownloadDone);
+  ASSERT_EQ(d->received, static_cast<int>(expected.size()));
+  ASSERT_NE(body, nullptr);
+  EXPECT_EQ(std::string(static_cast<char*>(body), expected.size()), expected);
+  zelvo::TrackedFree(body);
+}
+
 TEST_F(Http, RepliesEndWithTheirBodyOrAFailure) {
   struct Case {
     const char* name;
@@ -194,18 +210,8 @@ TEST_F(Http, RepliesEndWithTheirBodyOrAFailure) {
     SCOPED_TRACE(c.name);
     HttpServer server({c.reply});
     void* body = reinterpret_cast<void*>(1);
-    zelvo::DownloadSlot* d = Run(Start(zelvo::kHttpGet, server.Url("/f"), zelvo::kDownloadToMemory, &body));
-    if (c.detail != zelvo::kDownloadDetailUnset) {
-      EXPECT_EQ(d->result, zelvo::kDownloadFailed);
-      EXPECT_EQ(d->detail, c.detail);
-      EXPECT_EQ(body, nullptr);
-      continue;
-    }
-    EXPECT_EQ(d->result, zelvo::kDownloadDone);
-    ASSERT_EQ(d->received, static_cast<int>(c.body.size()));
-    ASSERT_NE(body, nullptr);
-    EXPECT_EQ(std::string(static_cast<char*>(body), c.body.size()), c.body);
-    zelvo::TrackedFree(body);
+    const zelvo::DownloadSlot* d = Run(Start(zelvo::kHttpGet, server.Url("/f"), zelvo::kDownloadToMemory, &body));
+    ExpectEnd(d, body, c.detail, c.body);
   }
 }
 
@@ -256,17 +262,8 @@ TEST_F(Http, AReplyDrippingOneBytePerPassEndsWithItsBodyOrItsCutOff) {
       PumpMessages();
     }
     peer.connection().Close();
-    zelvo::DownloadSlot* d = Run(slot);
-    if (c.detail != zelvo::kDownloadDetailUnset) {
-      EXPECT_EQ(d->result, zelvo::kDownloadFailed);
-      EXPECT_EQ(d->detail, c.detail);
-      EXPECT_EQ(body, nullptr);
-      continue;
-    }
-    EXPECT_EQ(d->result, zelvo::kDownloadDone);
-    ASSERT_EQ(d->received, static_cast<int>(c.body.size()));
-    EXPECT_EQ(std::string(static_cast<char*>(body), c.body.size()), c.body);
-    zelvo::TrackedFree(body);
+    const zelvo::DownloadSlot* d = Run(slot);
+    ExpectEnd(d, body, c.detail, c.body);
   }
 }
 
