@@ -212,7 +212,8 @@ TEST_F(FastPathTest, EveryAlphaAndChannel) {
 
 // Sprites placed texel for pixel whose texels come in runs of alpha 0, 255 and anything between
 // (1 and 254 among them), so that eight-pixel steps mix all three; blended and added, at full
-// strength and at diffuse alphas 160, 1 and 0, from texels with and without alpha, over random bytes.
+// strength and at diffuse alphas 160, 1 and 0, from texels with and without alpha, over random bytes,
+// drawn as strips and as the two triangles of a list (whole rectangles in one call).
 TEST_F(FastPathTest, TexelForPixelAlphaRuns) {
   constexpr int kTargetW = 83, kTargetH = 23, kSpriteW = 61, kSpriteH = 13;
   std::mt19937 random(97);
@@ -241,8 +242,14 @@ TEST_F(FastPathTest, TexelForPixelAlphaRuns) {
           const std::uint32_t alphas[] = {255, 160, 1, 0};
           const float x = static_cast<float>(static_cast<int>(drawing() % 40) - 8);
           const float y = static_cast<float>(static_cast<int>(drawing() % 16) - 4);
-          Draw(pf::D3DPT_TRIANGLESTRIP,
-               Quad(x - 0.5f, y - 0.5f, x - 0.5f + kSpriteW, y - 0.5f + kSpriteH, alphas[n % 4] << 24 | 0xFFFFFF));
+          const std::vector<TexturedVertex> strip =
+              Quad(x - 0.5f, y - 0.5f, x - 0.5f + kSpriteW, y - 0.5f + kSpriteH, alphas[n % 4] << 24 | 0xFFFFFF);
+          if (n % 3 == 0) {
+            Draw(pf::D3DPT_TRIANGLESTRIP, strip);
+          } else {
+            // Two triangles of a list, as the library queues a picture.
+            Draw(pf::D3DPT_TRIANGLELIST, {strip[0], strip[1], strip[2], strip[3], strip[2], strip[1]});
+          }
         }
         results[fast] = RawTarget();
       }
