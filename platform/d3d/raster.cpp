@@ -596,8 +596,8 @@ struct TriangleScan {
 
 // The routine drawing a texel-for-pixel rectangle of the plan's blend in one call, or null.
 RectangleFunction RectangleFor(PixelKind texture, SpanBlend blend, bool modulated, bool alphaTested) {
-  return blend == SpanBlend::kCopy ? FindTexelRectangle(texture, modulated)
-                                   : FindBlendRectangle(texture, blend, modulated, alphaTested);
+  const RectangleFunction glyphs = blend == SpanBlend::kCopy ? FindTexelRectangle(texture, modulated) : nullptr;
+  return glyphs != nullptr ? glyphs : FindSpriteRectangle(texture, blend, modulated, alphaTested);
 }
 
 // False when the triangle covers no row. Without `walkRows` the sloped edges are not made ready for

@@ -211,7 +211,7 @@ TEST_F(FastPathTest, EveryAlphaAndChannel) {
 }
 
 // Sprites placed texel for pixel whose texels come in runs of alpha 0, 255 and anything between
-// (1 and 254 among them), so that eight-pixel steps mix all three; blended and added, at full
+// (1 and 254 among them), so that eight-pixel steps mix all three; blended, added and copied, at full
 // strength and at diffuse alphas 160, 1 and 0, from texels with and without alpha, over random bytes,
 // drawn as strips and as the two triangles of a list (whole rectangles in one call).
 TEST_F(FastPathTest, TexelForPixelAlphaRuns) {
@@ -228,7 +228,8 @@ TEST_F(FastPathTest, TexelForPixelAlphaRuns) {
   }
   sprite.resize(kSpriteW * kSpriteH);
   for (const Format& format : {kA8888, kX888}) {
-    for (const std::uint32_t destination : {pf::D3DBLEND_INVSRCALPHA, pf::D3DBLEND_ONE}) {
+    // A destination factor of zero: a copy, the blend off.
+    for (const std::uint32_t destination : {pf::D3DBLEND_INVSRCALPHA, pf::D3DBLEND_ONE, pf::D3DBLEND_ZERO}) {
       std::vector<std::uint8_t> results[2];
       for (int fast = 0; fast < 2; ++fast) {
         std::mt19937 drawing(101);
@@ -238,6 +239,7 @@ TEST_F(FastPathTest, TexelForPixelAlphaRuns) {
         ModulateStage0(Texture(kSpriteW, kSpriteH, sprite, format));
         Filter(pf::D3DTFG_POINT);
         Blend(pf::D3DBLEND_SRCALPHA, destination);
+        if (destination == pf::D3DBLEND_ZERO) device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
         for (int n = 0; n < 24; ++n) {
           const std::uint32_t alphas[] = {255, 160, 1, 0};
           const float x = static_cast<float>(static_cast<int>(drawing() % 40) - 8);
