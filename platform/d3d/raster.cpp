@@ -596,6 +596,12 @@ struct TriangleScan {
   int targetBytes;
 };
 
+// The routine drawing a texel-for-pixel rectangle of the plan's blend in one call, or null.
+RectangleFunction RectangleFor(PixelKind texture, SpanBlend blend, bool modulated, bool alphaTested) {
+  const RectangleFunction glyphs = blend == SpanBlend::kCopy ? FindTexelRectangle(texture, modulated) : nullptr;
+  return glyphs != nullptr ? glyphs : FindSpriteRectangle(texture, blend, modulated, alphaTested);
+}
+
 // False when the triangle covers no row. Without `walkRows` the sloped edges are not made ready for
 // RowColumns (for a triangle drawn as half of a rectangle).
 bool SetUpTriangle(const RasterState& st, const Vertex& va, const Vertex& vb, const Vertex& vc, TriangleScan* t,
@@ -690,8 +696,9 @@ bool SetUpTriangle(const RasterState& st, const Vertex& va, const Vertex& vb, co
       }
       run.du = ToFixed(t->u[0].dx);
       run.dv = ToFixed(t->vv[0].dx);
-      if (plan.blend == SpanBlend::kCopy && st.targetKind == PixelKind::kX888 && !(st.colorKey && texture->keyed)) {
-        t->rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
+      if (st.targetKind == PixelKind::kX888 && !(st.colorKey && texture->keyed)) {
+        t->rectangle = RectangleFor(texture->kind, plan.blend, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu,
+                                    run.alphaFloor != 0);
       }
     }
   }
@@ -949,9 +956,9 @@ bool DrawWholeRectangle(const RasterState& st, RectangleFunction rectangle, cons
     row = down.index;
   }
   if (column < 0 || column + run.count > texture.width || row < 0 || row + rows > texture.height) return false;
-  // The rectangle routines read 16-bit texels.
+  const int texelBytes = texture.kind == PixelKind::k8888 || texture.kind == PixelKind::kX888 ? 4 : 2;
   rectangle(RectangleRun{run.destination, st.target.pitch, run.count, rows,
-                           texture.pixels + row * texture.pitch + column * 2, texture.pitch,
+                           texture.pixels + row * texture.pitch + column * texelBytes, texture.pitch,
                            static_cast<int>(texture.width - column), run.modulate,
                            run.alphaScale, run.textureAlpha, run.alphaFloor});
   return true;
@@ -1141,15 +1148,15 @@ bool SameColours(const Vertex* const v[3]) {
          v[0]->specular == v[2]->specular;
 }
 
-// A rectangle whose rows the rectangle routine draws (texel-for-pixel glyph parts), set up with only
-// what that routine needs, in the triangle set-up's own arithmetic: the state's plan, both halves'
-// texture planes and the top row's run. False when the pair does not qualify, with nothing drawn;
+// A rectangle whose rows the rectangle routine draws (texel-for-pixel glyph parts and sprites), set
+// up with only what that routine needs, in the triangle set-up's own arithmetic: the state's plan,
+// both halves' texture planes and the top row's run. False when the pair does not qualify, with nothing drawn;
 // the general rectangle path then takes it.
 bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Vertex* second[3], const Corners& a,
                         const Corners& b, const CornerRect& r) {
   if (!g_fastSpans || st.targetKind != PixelKind::kX888) return false;
   const FastPlan plan = PlanFastSpans(st);
-  if (!plan.usable || plan.blend != SpanBlend::kCopy) return false;
+  if (!plan.usable) return false;
   const Texture* texture = st.stages[0].texture;
   if ((st.colorKey && texture->keyed) || texture->pixels == st.target.origin) return false;
   // One colour over both halves, as one span with the same constants would take.
@@ -1157,7 +1164,9 @@ bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Ver
   if (!st.flat && (!SameColours(first) || !SameColours(second))) return false;
   if (second[0]->diffuse != colours.diffuse) return false;
   const std::uint32_t modulate = PlanValue(plan.colour, colours.diffuse, st.textureFactor);
-  const RectangleFunction rectangle = FindTexelRectangle(texture->kind, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu);
+  const bool alphaTested = st.alphaTest && st.alphaFunc != D3DCMP_ALWAYS;
+  const RectangleFunction rectangle =
+      RectangleFor(texture->kind, plan.blend, (modulate & 0x00FFFFFFu) != 0x00FFFFFFu, alphaTested);
   if (rectangle == nullptr) return false;
   HalfPlanes one, other;
   if (!BothHalvesPlanes(st, first, second, a, b, &one, &other)) return false;
@@ -1195,9 +1204,7 @@ bool DrawTexelRectangle(const RasterState& st, const Vertex* first[3], const Ver
   run.modulate = modulate & 0x00FFFFFFu;
   run.textureAlpha = plan.textureAlpha;
   run.alphaScale = PlanValue(plan.alpha, colours.diffuse, st.textureFactor) >> 24;
-  if (st.alphaTest && st.alphaFunc != D3DCMP_ALWAYS) {
-    run.alphaFloor = st.alphaFunc == D3DCMP_GREATER ? st.alphaRef + 1 : st.alphaRef;
-  }
+  if (alphaTested) run.alphaFloor = st.alphaFunc == D3DCMP_GREATER ? st.alphaRef + 1 : st.alphaRef;
   return DrawWholeRectangle(st, rectangle, run, linear, static_cast<int>(bottom - top));
 }
 

@@ -1,12 +1,13 @@
 #pragma once
-// Whole rectangles placed texel for pixel, copied from 16-bit texels (1:5:5:5 or 4:4:4:4) onto a
-// 32-bit target in one call, row after row: the glyphs of texture-cache text. Each row gets the
-// pixels the copy span gives it; a rectangle goes this way only when every one of its rows reads
-// its texels straight (one whole texel per pixel, inside the texture).
+// Whole rectangles placed texel for pixel onto a 32-bit target in one call, row after row: copied
+// from 16-bit texels (1:5:5:5 or 4:4:4:4), the glyphs of texture-cache text, or copied, blended or
+// added from 32-bit texels, sprites and pictures. Each row gets the pixels the span gives it; a rectangle goes this way only when
+// every one of its rows reads its texels straight (one whole texel per pixel, inside the texture).
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/d3d/raster.h"
+#include "platform/d3d/raster_span.h"
 
 namespace pf::d3d {
 
@@ -27,5 +28,10 @@ using RectangleFunction = void (*)(const RectangleRun& run);
 
 // Null for other texture layouts, or without AVX2.
 RectangleFunction FindTexelRectangle(PixelKind texture, bool modulated);
+
+// Rectangles of 32-bit texels (8:8:8:8 or X8:8:8) copied, blended or added onto a 32-bit target,
+// with the span's arithmetic: sprites and pictures. Null for anything else (a tint, an alpha test),
+// or without AVX2.
+RectangleFunction FindSpriteRectangle(PixelKind texture, SpanBlend blend, bool modulated, bool alphaTested);
 
 }  // namespace pf::d3d

@@ -15,79 +15,121 @@ ZELVO_D3D_AVX2 inline __m256i LoadTexels(const std::uint8_t* from, bool opaqueTe
   return opaqueTexels ? _mm256_or_si256(texels, _mm256_set1_epi32(static_cast<int>(0xFF000000u))) : texels;
 }
 
-// floor(c * a / 255) for c in 0..255 in sixteen-bit lanes is the high half of c times a * 257 +
-// (a > 0): that multiplier exceeds a * 65536 / 255 by less than one, and c times the excess never
-// lifts c * a / 255 (whose fraction is at most 254 / 255) past the next whole number. For a = 255 the
-// multiplier is 65536: its low sixteen bits are 0 and the product is c itself.
-struct Multiplier {
-  __m256i low;    // the multiplier's low sixteen bits
-  __m256i whole;  // all ones where a is 255
-};
-
-ZELVO_D3D_AVX2 inline Multiplier MultiplierOf(__m256i alpha) {
-  const __m256i low = _mm256_add_epi16(_mm256_mullo_epi16(alpha, _mm256_set1_epi16(257)),
-                                       _mm256_min_epu16(alpha, _mm256_set1_epi16(1)));
-  return Multiplier{low, _mm256_cmpeq_epi16(alpha, _mm256_set1_epi16(255))};
+// floor(c * a / 255) for c in 0..255 and a in 0..254, in sixteen-bit lanes, is the high half of c
+// times a * 257 + 1: for a above 0 that multiplier exceeds a * 65536 / 255 by less than one, and c
+// times the excess never lifts c * a / 255 (whose fraction is at most 254 / 255) past the next whole
+// number; for a = 0 the high half is 0. The
+// complement's multiplier, (255 - a) * 257 + 1, is 65536 - a * 257 in sixteen bits: exact for a in
+// 1..255 and 0 for a = 0. So a blend of alpha 0 or 255 comes out as 0 from both products; those
+// pixels are the target or the texel whole, taken by mask.
+ZELVO_D3D_AVX2 inline __m256i SourceMultiplier(__m256i alpha257) {
+  return _mm256_add_epi16(alpha257, _mm256_set1_epi16(1));
+}
+ZELVO_D3D_AVX2 inline __m256i TargetMultiplier(__m256i alpha257) {
+  return _mm256_sub_epi16(_mm256_setzero_si256(), alpha257);
 }
 
-ZELVO_D3D_AVX2 inline Multiplier ConstantMultiplier(std::uint32_t alpha) {
-  return MultiplierOf(_mm256_set1_epi16(static_cast<short>(alpha)));
-}
-
-ZELVO_D3D_AVX2 inline __m256i Scale255(__m256i c, const Multiplier& m) {
-  return _mm256_add_epi16(_mm256_mulhi_epu16(c, m.low), _mm256_and_si256(c, m.whole));
-}
-
-}  // namespace
-
-namespace {
-
-// The eight-pixel steps of a blend, one loop for each way the alpha comes about.
-template <bool Add, bool OpaqueTexels, bool Scaled>
-ZELVO_D3D_AVX2 int BlendSteps(std::uint8_t* out, const std::uint8_t* from, int count, std::uint32_t alphaScale) {
-  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+// Blue and red of each pixel in the low bytes of its sixteen-bit lanes, green and alpha in the
+// high ones, each times the multipliers, floored, and put back together; the alpha byte's sum is
+// never above 255 and is not meaningful.
+ZELVO_D3D_AVX2 inline __m256i BlendProducts(__m256i texels, __m256i pixels, __m256i source, __m256i target) {
   const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF);
+  const __m256i blueRed = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_and_si256(texels, lowBytes), source),
+                                           _mm256_mulhi_epu16(_mm256_and_si256(pixels, lowBytes), target));
+  const __m256i greenAlpha = _mm256_add_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(texels, 8), source),
+                                              _mm256_mulhi_epu16(_mm256_srli_epi16(pixels, 8), target));
+  return _mm256_or_si256(blueRed, _mm256_slli_epi16(greenAlpha, 8));
+}
+
+ZELVO_D3D_AVX2 inline __m256i SourceProducts(__m256i texels, __m256i source) {
+  return _mm256_or_si256(_mm256_mulhi_epu16(_mm256_and_si256(texels, _mm256_set1_epi32(0x00FF00FF)), source),
+                         _mm256_slli_epi16(_mm256_mulhi_epu16(_mm256_srli_epi16(texels, 8), source), 8));
+}
+
+ZELVO_D3D_AVX2 inline void KeepTarget(std::uint8_t* out) {
+  const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
+                      _mm256_or_si256(kept, _mm256_set1_epi32(static_cast<int>(0xFF000000u))));
+}
+
+// Texels whose alpha is used, taken as it stands (`Scaled` false) or times `alphaScale` (0..254),
+// floored.
+template <bool Add, bool Scaled>
+ZELVO_D3D_AVX2 int TexelAlphaSteps(std::uint8_t* out, const std::uint8_t* from, int count, std::uint32_t alphaScale) {
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
   const __m256i lowBytes3 = _mm256_set1_epi32(0x00FFFFFF), allOnes = _mm256_set1_epi32(-1);
-  // Each pixel's alpha byte into both sixteen-bit lanes of its 32 bits.
+  const __m256i zero = _mm256_setzero_si256();
+  // Each pixel's alpha byte into both bytes of both its sixteen-bit lanes (the alpha times 257), or
+  // into their low bytes.
+  const __m256i spreadAlpha257 = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3,
+                                                  7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
   const __m256i spreadAlpha = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
                                                7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
-  const Multiplier scale = ConstantMultiplier(alphaScale);
-  const Multiplier constantTarget = ConstantMultiplier(255 - alphaScale);
+  const __m256i scale = SourceMultiplier(_mm256_set1_epi16(static_cast<short>(alphaScale * 257)));
   int done = 0;
   for (; done + 8 <= count; done += 8, out += 32, from += 32) {
     const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    if constexpr (!OpaqueTexels && !Scaled && !Add) {
-      // Eight texels all opaque are the texels themselves; all clear, the target kept. Sprites are
-      // mostly such runs.
-      const int opaqueBytes = _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(texels, lowBytes3), allOnes));
-      if (opaqueBytes == -1) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(texels, opaque));
+    // Pixels whose alpha is 255 take the texel; a scaled alpha never reaches 255.
+    __m256i whole = zero;
+    __m256i alpha257;
+    if constexpr (Scaled) {
+      if (_mm256_testz_si256(texels, opaque)) {
+        KeepTarget(out);
+        continue;
+      }
+      const __m256i alpha = _mm256_mulhi_epu16(_mm256_shuffle_epi8(texels, spreadAlpha), scale);
+      alpha257 = _mm256_mullo_epi16(alpha, _mm256_set1_epi16(257));
+    } else {
+      // Eight texels all opaque blend to the texels themselves; all clear, the target kept. Sprites
+      // are mostly such runs.
+      whole = _mm256_cmpeq_epi32(_mm256_or_si256(texels, lowBytes3), allOnes);
+      if (!Add && _mm256_movemask_epi8(whole) == -1) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texels);
         continue;
       }
       if (_mm256_testz_si256(texels, opaque)) {
-        const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(kept, opaque));
+        KeepTarget(out);
         continue;
       }
+      alpha257 = _mm256_shuffle_epi8(texels, spreadAlpha257);
     }
     const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-    Multiplier source = scale, target = constantTarget;
-    if constexpr (!OpaqueTexels) {
-      __m256i alpha = _mm256_shuffle_epi8(texels, spreadAlpha);
-      if constexpr (Scaled) alpha = Scale255(alpha, scale);
-      source = MultiplierOf(alpha);
-      if constexpr (!Add) target = MultiplierOf(_mm256_sub_epi16(_mm256_set1_epi16(255), alpha));
-    }
-    // Blue and red in the low bytes of the sixteen-bit lanes, green and alpha in the high ones.
-    const __m256i sourceBlueRed = Scale255(_mm256_and_si256(texels, lowBytes), source);
-    const __m256i sourceGreenAlpha = Scale255(_mm256_srli_epi16(texels, 8), source);
+    const __m256i source = SourceMultiplier(alpha257);
     __m256i blended;
     if constexpr (Add) {
-      blended = _mm256_adds_epu8(pixels, _mm256_or_si256(sourceBlueRed, _mm256_slli_epi16(sourceGreenAlpha, 8)));
+      // Alpha 0 adds nothing by itself.
+      blended = _mm256_adds_epu8(pixels, _mm256_or_si256(SourceProducts(texels, source), _mm256_and_si256(texels, whole)));
     } else {
-      const __m256i blueRed = _mm256_add_epi16(sourceBlueRed, Scale255(_mm256_and_si256(pixels, lowBytes), target));
-      const __m256i greenAlpha = _mm256_add_epi16(sourceGreenAlpha, Scale255(_mm256_srli_epi16(pixels, 8), target));
-      blended = _mm256_or_si256(blueRed, _mm256_slli_epi16(greenAlpha, 8));
+      const __m256i clear = _mm256_cmpeq_epi16(alpha257, zero);
+      blended = _mm256_or_si256(BlendProducts(texels, pixels, source, TargetMultiplier(alpha257)),
+                                _mm256_or_si256(_mm256_and_si256(pixels, clear), _mm256_and_si256(texels, whole)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(blended, opaque));
+  }
+  return done;
+}
+
+// Texels without alpha (their alpha byte unread) at one alpha, 0..255.
+template <bool Add>
+ZELVO_D3D_AVX2 int ConstantAlphaSteps(std::uint8_t* out, const std::uint8_t* from, int count, std::uint32_t alpha) {
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i alpha257 = _mm256_set1_epi16(static_cast<short>(alpha * 257));
+  const __m256i source = SourceMultiplier(alpha257), target = TargetMultiplier(alpha257);
+  int done = 0;
+  for (; done + 8 <= count; done += 8, out += 32, from += 32) {
+    if (alpha == 0) {
+      KeepTarget(out);
+      continue;
+    }
+    const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    __m256i blended;
+    if (alpha == 255) {
+      blended = Add ? _mm256_adds_epu8(pixels, texels) : texels;
+    } else if constexpr (Add) {
+      blended = _mm256_adds_epu8(pixels, SourceProducts(texels, source));
+    } else {
+      blended = BlendProducts(texels, pixels, source, target);
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(blended, opaque));
   }
@@ -97,27 +139,15 @@ ZELVO_D3D_AVX2 int BlendSteps(std::uint8_t* out, const std::uint8_t* from, int c
 template <bool Add>
 ZELVO_D3D_AVX2 int BlendStepsFor(std::uint8_t* out, const std::uint8_t* from, int count, bool opaqueTexels,
                                  std::uint32_t alphaScale) {
-  if (opaqueTexels) return BlendSteps<Add, true, false>(out, from, count, alphaScale);
-  if (alphaScale != 255) return BlendSteps<Add, false, true>(out, from, count, alphaScale);
-  return BlendSteps<Add, false, false>(out, from, count, alphaScale);
+  if (opaqueTexels) return ConstantAlphaSteps<Add>(out, from, count, alphaScale);
+  if (alphaScale != 255) return TexelAlphaSteps<Add, true>(out, from, count, alphaScale);
+  return TexelAlphaSteps<Add, false>(out, from, count, alphaScale);
 }
 
 }  // namespace
 
 ZELVO_D3D_AVX2 int StraightBlendAvx2(std::uint8_t* out, const std::uint8_t* from, int count, bool add,
                                      bool opaqueTexels, std::uint32_t alphaScale) {
-  if (add && opaqueTexels && alphaScale == 255) {
-    // Opaque texels added at full strength: each product with 255 is the channel itself, so the
-    // sum is a saturating add of bytes.
-    const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-    int done = 0;
-    for (; done + 8 <= count; done += 8, out += 32, from += 32) {
-      const __m256i sum = _mm256_adds_epu8(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(out)),
-                                           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(sum, opaque));
-    }
-    return done;
-  }
   return add ? BlendStepsFor<true>(out, from, count, opaqueTexels, alphaScale)
              : BlendStepsFor<false>(out, from, count, opaqueTexels, alphaScale);
 }

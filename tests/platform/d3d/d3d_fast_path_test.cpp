@@ -210,6 +210,56 @@ TEST_F(FastPathTest, EveryAlphaAndChannel) {
   }
 }
 
+// Sprites placed texel for pixel whose texels come in runs of alpha 0, 255 and anything between
+// (1 and 254 among them), so that eight-pixel steps mix all three; blended, added and copied, at full
+// strength and at diffuse alphas 160, 1 and 0, from texels with and without alpha, over random bytes,
+// drawn as strips and as the two triangles of a list (whole rectangles in one call).
+TEST_F(FastPathTest, TexelForPixelAlphaRuns) {
+  constexpr int kTargetW = 83, kTargetH = 23, kSpriteW = 61, kSpriteH = 13;
+  std::mt19937 random(97);
+  std::vector<std::uint32_t> sprite;
+  while (sprite.size() < static_cast<std::size_t>(kSpriteW * kSpriteH)) {
+    const std::uint32_t kind = random() % 4, length = 1 + random() % 12;
+    for (std::uint32_t i = 0; i < length; ++i) {
+      const std::uint32_t edge = random() % 2 == 0 ? 1 : 254;
+      const std::uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : kind == 2 ? edge : random() & 0xFF;
+      sprite.push_back((static_cast<std::uint32_t>(random()) & 0x00FFFFFFu) | alpha << 24);
+    }
+  }
+  sprite.resize(kSpriteW * kSpriteH);
+  for (const Format& format : {kA8888, kX888}) {
+    // A destination factor of zero: a copy, the blend off.
+    for (const std::uint32_t destination : {pf::D3DBLEND_INVSRCALPHA, pf::D3DBLEND_ONE, pf::D3DBLEND_ZERO}) {
+      std::vector<std::uint8_t> results[2];
+      for (int fast = 0; fast < 2; ++fast) {
+        std::mt19937 drawing(101);
+        OpenDevice(kTargetW, kTargetH);
+        Scribble(drawing);
+        pf::testing::UseSpecialisedSpans(fast == 1);
+        ModulateStage0(Texture(kSpriteW, kSpriteH, sprite, format));
+        Filter(pf::D3DTFG_POINT);
+        Blend(pf::D3DBLEND_SRCALPHA, destination);
+        if (destination == pf::D3DBLEND_ZERO) device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
+        for (int n = 0; n < 24; ++n) {
+          const std::uint32_t alphas[] = {255, 160, 1, 0};
+          const float x = static_cast<float>(static_cast<int>(drawing() % 40) - 8);
+          const float y = static_cast<float>(static_cast<int>(drawing() % 16) - 4);
+          const std::vector<TexturedVertex> strip =
+              Quad(x - 0.5f, y - 0.5f, x - 0.5f + kSpriteW, y - 0.5f + kSpriteH, alphas[n % 4] << 24 | 0xFFFFFF);
+          if (n % 3 == 0) {
+            Draw(pf::D3DPT_TRIANGLESTRIP, strip);
+          } else {
+            // Two triangles of a list, as the library queues a picture.
+            Draw(pf::D3DPT_TRIANGLELIST, {strip[0], strip[1], strip[2], strip[3], strip[2], strip[1]});
+          }
+        }
+        results[fast] = RawTarget();
+      }
+      EXPECT_EQ(results[0], results[1]) << format.a << " destination " << destination;
+    }
+  }
+}
+
 // Fills whose source factor is the target's colour or its complement (the inverting fills around
 // a subtracting draw), with each destination factor that reads only the source, on each target layout.
 TEST_F(FastPathTest, FillsThatReadTheTarget) {

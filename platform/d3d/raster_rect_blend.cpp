@@ -1,0 +1,59 @@
+// Texel-for-pixel rectangles of 32-bit texels copied, blended or added onto a 32-bit target in one
+// call, row after row: sprites and pictures. Each row goes through the span's eight-pixel steps; a
+// row's last pixels go as one more step on copies of them, so their arithmetic is the same and no
+// pixel past the row is read or touched.
+#include <cstring>
+
+#include "platform/d3d/raster_rect.h"
+#include "platform/d3d/raster_span.h"
+
+namespace pf::d3d {
+namespace {
+
+// Each row's whole steps through `steps`, then its last pixels as one more step on copies of them.
+template <class Steps>
+inline void EachRow(const RectangleRun& run, Steps steps) {
+  const int whole = run.width & ~7, rest = run.width - whole;
+  std::uint8_t* row = run.destination;
+  const std::uint8_t* texels = run.texels;
+  for (int y = 0; y < run.height; ++y, row += run.pitch, texels += run.texelPitch) {
+    steps(row, texels, whole);
+    if (rest == 0) continue;
+    std::uint8_t lastTexels[32] = {}, lastPixels[32] = {};
+    std::memcpy(lastTexels, texels + 4 * whole, static_cast<std::size_t>(rest) * 4);
+    std::memcpy(lastPixels, row + 4 * whole, static_cast<std::size_t>(rest) * 4);
+    steps(lastPixels, lastTexels, 8);
+    std::memcpy(row + 4 * whole, lastPixels, static_cast<std::size_t>(rest) * 4);
+  }
+}
+
+template <bool Add, bool TexelsWithoutAlpha>
+void BlendRectangle(const RectangleRun& run) {
+  // Texels whose alpha is not used count as opaque, as texels without alpha do.
+  const bool opaqueTexels = TexelsWithoutAlpha || !run.textureAlpha;
+  const std::uint32_t alphaScale = run.alphaScale;
+  EachRow(run, [opaqueTexels, alphaScale](std::uint8_t* out, const std::uint8_t* from, int count) {
+    StraightBlendAvx2(out, from, count, Add, opaqueTexels, alphaScale);
+  });
+}
+
+// A copy without the alpha test: each texel's colour written opaque.
+void CopyRectangle(const RectangleRun& run) {
+  EachRow(run, [](std::uint8_t* out, const std::uint8_t* from, int count) {
+    StraightCopyAvx2(out, from, count, 0, true);
+  });
+}
+
+}  // namespace
+
+RectangleFunction FindSpriteRectangle(PixelKind texture, SpanBlend blend, bool modulated, bool alphaTested) {
+  if (!StraightRowsAvx2Usable() || modulated || alphaTested) return nullptr;
+  if (texture != PixelKind::k8888 && texture != PixelKind::kX888) return nullptr;
+  if (blend == SpanBlend::kCopy) return &CopyRectangle;
+  const bool withoutAlpha = texture == PixelKind::kX888;
+  if (blend == SpanBlend::kAlpha) return withoutAlpha ? &BlendRectangle<false, true> : &BlendRectangle<false, false>;
+  if (blend == SpanBlend::kAdd) return withoutAlpha ? &BlendRectangle<true, true> : &BlendRectangle<true, false>;
+  return nullptr;
+}
+
+}  // namespace pf::d3d
