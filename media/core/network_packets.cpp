@@ -131,8 +131,8 @@ int ReceivePrefixWithBody(NetWorkRecord* record) {
 // or the socket holds less), 1 after the prefix, -1 when the receive should stop.
 int ReadPrefixLeavingBody(NetWorkRecord* record) {
   std::uint32_t waiting = 0;
-  if (record->receivePacketLength < kBodyLeftInSocket || record->receivePrefixBytes != 0 || pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 ||
-      waiting < 4u + kBodyLeftInSocket) {
+  if (record->receivePacketLength < kBodyLeftInSocket || record->receivePrefixBytes != 0 ||
+      pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 || waiting < 4u + kBodyLeftInSocket) {
     return 0;
   }
   char prefix[4];
@@ -196,10 +196,11 @@ int TakeSocketBytesIntoRing(NetWorkRecord* record) {
     char* at = nullptr;
     const int span = RingWritableSpan(&record->receiveRing, &at);
     const int n = span < record->receiveBytesInSocket ? span : record->receiveBytesInSocket;
-    if (n <= 0 || TakeSocketBytes(record, at, n) != 0) {
+    if (n <= 0) {
       record->errorFlag = 1;
       return -1;
     }
+    if (TakeSocketBytes(record, at, n) != 0) return -1;
     CommitRingWrite(&record->receiveRing, n);
   }
   return 0;

@@ -149,6 +149,14 @@ TEST_F(Http, FailedTransfersTellWhyAndKeepNoBody) {
 }
 
 // Each reply ends either with its body, whole and alone, or with a failure that keeps nothing.
+// A reply and how its memory download ends.
+struct ReplyCase {
+  const char* name;
+  std::string reply;
+  int detail;         // kDownloadDetailUnset: the transfer is done
+  std::string body;
+};
+
 // A memory download's end: failed with the detail and no body kept, or (detail unset) done with
 // exactly the body, which is freed here.
 void ExpectEnd(const zelvo::DownloadSlot* d, void* body, int detail, const std::string& expected) {
@@ -166,15 +174,9 @@ void ExpectEnd(const zelvo::DownloadSlot* d, void* body, int detail, const std::
 }
 
 TEST_F(Http, RepliesEndWithTheirBodyOrAFailure) {
-  struct Case {
-    const char* name;
-    std::string reply;
-    int detail;         // kDownloadDetailUnset: the transfer is done
-    std::string body;
-  };
   const std::string ok = "HTTP/1.0 200 OK\r\n";
   const std::string chunked = ok + "Transfer-Encoding: chunked\r\n";
-  const Case cases[] = {
+  const ReplyCase cases[] = {
       {"length without a space", ok + "Content-Length:5\r\n\r\nhelloEXTRA", zelvo::kDownloadDetailUnset, "hello"},
       {"length after a tab", ok + "Content-Length:\t5 \r\n\r\nhelloEXTRA", zelvo::kDownloadDetailUnset, "hello"},
       {"lower-case name", ok + "content-length: 5\r\n\r\nhelloEXTRA", zelvo::kDownloadDetailUnset, "hello"},
@@ -206,7 +208,7 @@ TEST_F(Http, RepliesEndWithTheirBodyOrAFailure) {
       {"cut-off chunks", chunked + "\r\n5\r\nhello\r\n", zelvo::kDownloadDetailEnded, ""},
       {"cut-off chunk line", chunked + "\r\n5", zelvo::kDownloadDetailEnded, ""},
   };
-  for (const Case& c : cases) {
+  for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
     HttpServer server({c.reply});
     void* body = reinterpret_cast<void*>(1);
@@ -239,18 +241,12 @@ class HeldPeer {
 // The reply reaches the transfer one byte per pump pass; the second server closes partway through a
 // header line, whose bytes the transfer has gathered by then, and the close must still be seen.
 TEST_F(Http, AReplyDrippingOneBytePerPassEndsWithItsBodyOrItsCutOff) {
-  struct Case {
-    const char* name;
-    std::string reply;
-    int detail;         // kDownloadDetailUnset: the transfer is done
-    std::string body;
-  };
-  const Case cases[] = {
+  const ReplyCase cases[] = {
       {"whole", "HTTP/1.0 200 OK\r\nServer: drip\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n4\r\ndefg\r\n0\r\n\r\n",
        zelvo::kDownloadDetailUnset, "abcdefg"},
       {"cut off in a header line", "HTTP/1.0 200 OK\r\nContent-Le", zelvo::kDownloadDetailEnded, ""},
   };
-  for (const Case& c : cases) {
+  for (const ReplyCase& c : cases) {
     SCOPED_TRACE(c.name);
     HeldPeer peer;
     void* body = nullptr;
