@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/d3d/d3d_internal.h"
+#include "platform/d3d/texel_summary.h"
 
 namespace pf::d3d {
 namespace {
@@ -399,6 +400,7 @@ HResult DeviceObject::Load(DirectDrawSurface7* destination, const Point* at, Dir
       p.y < 0 || p.x + w > dst.width || p.y + h > dst.height) {
     return DDERR_INVALIDRECT;
   }
+  ddraw::PixelsChanging(destination);
   pixels::CopyPixels(dst, p.x, p.y, src, r.left, r.top, static_cast<int>(w), static_cast<int>(h));
   ddraw::ShowSurfaceIfVisible(destination);
   return DD_OK;
@@ -407,6 +409,8 @@ HResult DeviceObject::Load(DirectDrawSurface7* destination, const Point* at, Dir
 // ---------------------------------------------------------------- drawing
 HResult DeviceObject::BuildState(RasterState* st, Texture* textures) {
   const std::uint32_t* rs = renderStates_;
+  // The draw writes the target: whatever was derived from its pixels goes.
+  ddraw::PixelsChanging(target_);
   st->target = ddraw::SurfaceView(target_);
   st->targetKind = KindOfLayout(st->target.layout);
   st->depth = nullptr;
@@ -471,6 +475,8 @@ HResult DeviceObject::BuildState(RasterState* st, Texture* textures) {
       t.keyed = surface->GetColorKey(DDCKEY_SRCBLT, &key) == DD_OK;
       t.keyLow = key.low;
       t.keyHigh = key.high;
+      // A texture that is also the target changes under the draw: no summary of it holds.
+      t.summary = surface != target_ ? SummaryOfTexture(surface, view) : nullptr;
       stage.texture = &t;
     }
     st->stageCount = s + 1;

@@ -960,7 +960,7 @@ bool DrawWholeRectangle(const RasterState& st, RectangleFunction rectangle, cons
   rectangle(RectangleRun{run.destination, st.target.pitch, run.count, rows,
                            texture.pixels + row * texture.pitch + column * texelBytes, texture.pitch,
                            static_cast<int>(texture.width - column), run.modulate,
-                           run.alphaScale, run.textureAlpha, run.alphaFloor});
+                           run.alphaScale, run.textureAlpha, run.alphaFloor, texture.summary});
   return true;
 }
 

@@ -16,6 +16,8 @@ namespace pf::d3d {
 enum class PixelKind : std::uint8_t { k565, k555, k1555, k4444, kX888, k8888, kOther };
 PixelKind KindOfLayout(const pixels::Layout& layout);
 
+class TexelSummary;
+
 struct Texture {
   const std::uint8_t* pixels;
   std::ptrdiff_t pitch;
@@ -24,6 +26,7 @@ struct Texture {
   pixels::Layout layout;
   bool keyed;                     // has a source colour key
   std::uint32_t keyLow, keyHigh;  // raw texel values
+  TexelSummary* summary;          // premultiplied texels kept with the surface, or null
 };
 
 struct Stage {

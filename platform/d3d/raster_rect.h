@@ -22,6 +22,7 @@ struct RectangleRun {
   std::uint32_t alphaScale;       // multiplied into the source alpha
   bool textureAlpha;              // the source alpha starts from the texel (else 255)
   std::uint32_t alphaFloor;       // pixels whose alpha is below it are dropped (0: no test, at most 256)
+  TexelSummary* summary;          // the texture's premultiplied texels, or null
 };
 
 using RectangleFunction = void (*)(const RectangleRun& run);

@@ -6,6 +6,7 @@
 
 #include "platform/d3d/raster_rect.h"
 #include "platform/d3d/raster_span.h"
+#include "platform/d3d/texel_summary.h"
 
 namespace pf::d3d {
 namespace {
@@ -29,6 +30,17 @@ inline void EachRow(const RectangleRun& run, Steps steps) {
 
 template <bool Add, bool TexelsWithoutAlpha>
 void BlendRectangle(const RectangleRun& run) {
+  if (!TexelsWithoutAlpha && run.textureAlpha && run.alphaScale == 255 && run.summary != nullptr) {
+    // The texels' own alpha at full strength: their part of the blend is kept worked out.
+    if (const std::uint8_t* premultiplied = run.summary->PremultipliedAt(run.texels); premultiplied != nullptr) {
+      RectangleRun fromSummary = run;
+      fromSummary.texels = premultiplied;
+      EachRow(fromSummary, [](std::uint8_t* out, const std::uint8_t* from, int count) {
+        PremultipliedBlendAvx2(out, from, count, Add);
+      });
+      return;
+    }
+  }
   // Texels whose alpha is not used count as opaque, as texels without alpha do.
   const bool opaqueTexels = TexelsWithoutAlpha || !run.textureAlpha;
   const std::uint32_t alphaScale = run.alphaScale;

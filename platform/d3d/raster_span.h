@@ -53,6 +53,9 @@ inline bool StraightRowsAvx2Usable() {
 // `alphaFloor` (0: no test, at most 256).
 int StraightBlendAvx2(std::uint8_t* out, const std::uint8_t* from, int count, bool add, bool opaqueTexels,
                       std::uint32_t alphaScale);
+// The same blend or add at full strength from premultiplied texels (each colour times its own
+// alpha, floored; the alpha byte as it stands): the texel's part is already worked out.
+int PremultipliedBlendAvx2(std::uint8_t* out, const std::uint8_t* from, int count, bool add);
 int StraightCopyAvx2(std::uint8_t* out, const std::uint8_t* from, int count, std::uint32_t alphaFloor,
                      bool opaqueTexels);
 

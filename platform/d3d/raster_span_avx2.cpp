@@ -136,6 +136,51 @@ ZELVO_D3D_AVX2 int ConstantAlphaSteps(std::uint8_t* out, const std::uint8_t* fro
   return done;
 }
 
+// Premultiplied texels: the target's part is its colour times the complement of the texel alpha,
+// floored (the multiplier is 0 for alpha 0, whose pixels are the target's colour, and 1 for alpha
+// 255, whose part is then 0); the sum of the two parts never passes 255 a channel.
+ZELVO_D3D_AVX2 int PremultipliedBlendSteps(std::uint8_t* out, const std::uint8_t* from, int count) {
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  const __m256i lowBytes3 = _mm256_set1_epi32(0x00FFFFFF), allOnes = _mm256_set1_epi32(-1);
+  const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF), zero = _mm256_setzero_si256();
+  const __m256i spreadAlpha257 = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3,
+                                                  7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
+  int done = 0;
+  for (; done + 8 <= count; done += 8, out += 32, from += 32) {
+    const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    // Eight opaque texels are the pixels; eight clear ones leave the target.
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(texels, lowBytes3), allOnes)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texels);
+      continue;
+    }
+    if (_mm256_testz_si256(texels, opaque)) {
+      KeepTarget(out);
+      continue;
+    }
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    const __m256i alpha257 = _mm256_shuffle_epi8(texels, spreadAlpha257);
+    const __m256i target = TargetMultiplier(alpha257);
+    const __m256i blueRed = _mm256_mulhi_epu16(_mm256_and_si256(pixels, lowBytes), target);
+    const __m256i greenAlpha = _mm256_mulhi_epu16(_mm256_srli_epi16(pixels, 8), target);
+    const __m256i kept = _mm256_and_si256(pixels, _mm256_cmpeq_epi16(alpha257, zero));
+    const __m256i targetPart = _mm256_or_si256(_mm256_or_si256(blueRed, _mm256_slli_epi16(greenAlpha, 8)), kept);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(_mm256_add_epi8(targetPart, texels), opaque));
+  }
+  return done;
+}
+
+// Premultiplied texels added: the texel's part as it stands (0 for alpha 0).
+ZELVO_D3D_AVX2 int PremultipliedAddSteps(std::uint8_t* out, const std::uint8_t* from, int count) {
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  int done = 0;
+  for (; done + 8 <= count; done += 8, out += 32, from += 32) {
+    const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(_mm256_adds_epu8(pixels, texels), opaque));
+  }
+  return done;
+}
+
 template <bool Add>
 ZELVO_D3D_AVX2 int BlendStepsFor(std::uint8_t* out, const std::uint8_t* from, int count, bool opaqueTexels,
                                  std::uint32_t alphaScale) {
@@ -150,6 +195,10 @@ ZELVO_D3D_AVX2 int StraightBlendAvx2(std::uint8_t* out, const std::uint8_t* from
                                      bool opaqueTexels, std::uint32_t alphaScale) {
   return add ? BlendStepsFor<true>(out, from, count, opaqueTexels, alphaScale)
              : BlendStepsFor<false>(out, from, count, opaqueTexels, alphaScale);
+}
+
+ZELVO_D3D_AVX2 int PremultipliedBlendAvx2(std::uint8_t* out, const std::uint8_t* from, int count, bool add) {
+  return add ? PremultipliedAddSteps(out, from, count) : PremultipliedBlendSteps(out, from, count);
 }
 
 ZELVO_D3D_AVX2 int StraightCopyAvx2(std::uint8_t* out, const std::uint8_t* from, int count, std::uint32_t alphaFloor,

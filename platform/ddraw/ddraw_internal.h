@@ -111,6 +111,10 @@ class SurfaceObject final : public DirectDrawSurface7, public Child {
   // The flip chain: the front buffer holds its back buffers.
   void AttachBackBuffer(SurfaceObject* back);
   int FlipParity() const { return flipParity_; }
+  // What a drawing layer derived from the pixels (see surface_access.h).
+  SurfaceDerived* Derived() const;
+  void KeepDerived(std::unique_ptr<SurfaceDerived> derived);
+  void DropDerived() { derived_.reset(); }
 
  private:
   HResult CheckUsable(bool forDrawing);
@@ -140,6 +144,7 @@ class SurfaceObject final : public DirectDrawSurface7, public Child {
   std::vector<SurfaceObject*> backBuffers_;
   SurfaceObject* front_ = nullptr;
   int flipParity_ = 0;
+  std::unique_ptr<SurfaceDerived> derived_;
 };
 
 class DirectDrawObject final : public DirectDraw7 {

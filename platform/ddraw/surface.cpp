@@ -111,7 +111,17 @@ void SurfaceObject::ShowIfVisible() {
   if (Visible() && owner_ != nullptr && !lost_) display::ShowPrimary(View());
 }
 
-void SurfaceObject::FillPattern() { contentPending_ = true; }
+void SurfaceObject::FillPattern() {
+  contentPending_ = true;
+  DropDerived();
+}
+
+SurfaceDerived* SurfaceObject::Derived() const { return locks_ > 0 || dc_ != nullptr ? nullptr : derived_.get(); }
+
+void SurfaceObject::KeepDerived(std::unique_ptr<SurfaceDerived> derived) {
+  if (locks_ > 0 || dc_ != nullptr) return;
+  derived_ = std::move(derived);
+}
 
 void SurfaceObject::AttachBackBuffer(SurfaceObject* back) {
   backBuffers_.push_back(back);
@@ -129,6 +139,7 @@ HResult SurfaceObject::Lock(const Rect* rect, SurfaceDesc* desc, std::uint32_t, 
   Rect area = rect != nullptr ? *rect : whole;
   if (!RectInside(area, width_, height_)) return DDERR_INVALIDRECT;
   ++locks_;
+  DropDerived();
   NoteLock(this, area);
   std::memset(desc, 0, sizeof *desc);
   desc->size = sizeof *desc;
@@ -185,6 +196,7 @@ HResult SurfaceObject::Blt(const Rect* destination, DirectDrawSurface7* source, 
   Rect out{std::max(dst.left, clip.left), std::max(dst.top, clip.top), std::min(dst.right, clip.right),
            std::min(dst.bottom, clip.bottom)};
   if (out.left >= out.right || out.top >= out.bottom) return DD_OK;   // wholly clipped away
+  DropDerived();
   pixels::View view = View();
   if (fill) {
     std::uint32_t value = (flags & DDBLT_DEPTHFILL) ? fx->fillDepth : fx->fillColor;
@@ -231,6 +243,7 @@ HResult SurfaceObject::BltFast(std::uint32_t x, std::uint32_t y, DirectDrawSurfa
                   width_, height_)) {
     return DDERR_INVALIDRECT;
   }
+  DropDerived();
   pixels::View to = View();
   pixels::View from = src->View();
   std::vector<std::uint8_t> copy;
@@ -259,7 +272,9 @@ HResult SurfaceObject::BltFast(std::uint32_t x, std::uint32_t y, DirectDrawSurfa
 
 void SurfaceObject::SwapWithChain() {
   // The front takes the next buffer's memory, each buffer the following one's, the last the old front's.
+  DropDerived();
   for (SurfaceObject* back : backBuffers_) {
+    back->DropDerived();
     memory_.Swap(back->memory_);
     std::swap(contentPending_, back->contentPending_);
   }
@@ -317,6 +332,7 @@ HResult SurfaceObject::GetDC(DeviceContext* out) {
   if (HResult usable = CheckUsable(true); usable != DD_OK) return usable;
   // GDI holds no 4:4:4:4 or depth pixels.
   if (kind_ == SurfaceKind::kZBuffer || layout_.alpha == 0xF000) return DDERR_CANTCREATEDC;
+  DropDerived();
   dc_ = gdi::CreateViewContext(View(), &ShowSurface, this);
   *out = dc_;
   return DD_OK;
@@ -501,5 +517,13 @@ bool IsDepthSurface(DirectDrawSurface7* surface) {
 pixels::View SurfaceView(DirectDrawSurface7* surface) { return static_cast<SurfaceObject*>(surface)->View(); }
 
 void ShowSurfaceIfVisible(DirectDrawSurface7* surface) { static_cast<SurfaceObject*>(surface)->ShowIfVisible(); }
+
+SurfaceDerived* DerivedOf(DirectDrawSurface7* surface) { return static_cast<SurfaceObject*>(surface)->Derived(); }
+
+void KeepDerived(DirectDrawSurface7* surface, std::unique_ptr<SurfaceDerived> derived) {
+  static_cast<SurfaceObject*>(surface)->KeepDerived(std::move(derived));
+}
+
+void PixelsChanging(DirectDrawSurface7* surface) { static_cast<SurfaceObject*>(surface)->DropDerived(); }
 
 }  // namespace pf::ddraw

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <utility>
 
+#include "platform/gdi/gdi.h"
 #include "tests/platform/d3d/d3d_test_device.h"
 
 namespace {
@@ -28,6 +30,19 @@ class FastPathTest : public DeviceTest {
     }
     target_->Unlock(nullptr);
     return bytes;
+  }
+
+  // 0xAARRGGBB texels written through a lock into an 8:8:8:8 surface as wide as a row of them.
+  static void Write(pf::DirectDrawSurface7* surface, const std::vector<std::uint32_t>& texels) {
+    pf::SurfaceDesc locked{};
+    locked.size = sizeof locked;
+    ASSERT_EQ(surface->Lock(nullptr, &locked, pf::DDLOCK_WAIT, nullptr), pf::DD_OK);
+    const std::size_t width = locked.width;
+    for (std::uint32_t y = 0; y < locked.height; ++y) {
+      std::memcpy(static_cast<std::uint8_t*>(locked.surface) + static_cast<std::ptrdiff_t>(y) * locked.pitch,
+                  &texels[y * width], width * 4);
+    }
+    surface->Unlock(nullptr);
   }
 
   // Random raw bytes in the target, the unused byte of X888 included.
@@ -494,6 +509,90 @@ TEST_F(FastPathTest, GlyphPartsOffTheSubpixelGrid) {
     results[fast] = RawTarget();
   }
   EXPECT_EQ(results[0], results[1]);
+}
+
+// A sprite drawn texel for pixel at full strength (blended and added) often enough that the device
+// keeps its premultiplied texels, then changed in each way a surface's pixels can change, then drawn
+// again: what the fast paths draw after the change is what the general path draws.
+TEST_F(FastPathTest, SpritesRedrawnAfterTheirTexelsChange) {
+  enum Change { kLock, kColourFill, kBlt, kBltFast, kDeviceContext, kDeviceLoad, kDrawnInto, kDrawnOntoItself, kChanges };
+  const char* const names[kChanges] = {"lock", "colour fill", "blt", "blt fast", "device context", "device load",
+                                       "drawn into", "drawn onto itself"};
+  constexpr int kSide = 24;
+  std::mt19937 random(53);
+  std::vector<std::uint32_t> before(kSide * kSide), after(kSide * kSide);
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    const std::uint32_t alphas[] = {0, 255, static_cast<std::uint32_t>(random() & 0xFF)};
+    before[i] = (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu) | alphas[(i / 5) % 3] << 24;
+    after[i] = (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu) | alphas[(i / 3 + 1) % 3] << 24;
+  }
+  const std::uint32_t caps = pf::DDSCAPS_TEXTURE | pf::DDSCAPS_3DDEVICE;
+  for (int change = 0; change < kChanges; ++change) {
+    for (const std::uint32_t destination : {pf::D3DBLEND_INVSRCALPHA, pf::D3DBLEND_ONE}) {
+      std::vector<std::uint8_t> results[2];
+      for (int fast = 0; fast < 2; ++fast) {
+        std::mt19937 drawing(59);
+        OpenDevice(3 * kSide, kSide);
+        Scribble(drawing);
+        pf::testing::UseSpecialisedSpans(fast == 1);
+        // A texture GDI and the device can also draw on.
+        pf::DirectDrawSurface7* sprite = Make(Described(caps, kSide, kSide, kA8888));
+        pf::DirectDrawSurface7* other = Texture(kSide, kSide, after);
+        Write(sprite, before);
+        const auto drawAt = [&](float x, float y = 0) {
+          ModulateStage0(sprite);
+          Filter(pf::D3DTFG_POINT);
+          Blend(pf::D3DBLEND_SRCALPHA, destination);
+          // Two triangles of a list, as the library queues a picture.
+          const std::vector<TexturedVertex> v = Quad(x - 0.5f, y - 0.5f, x + kSide - 0.5f, y + kSide - 0.5f, 0xFFFFFFFF);
+          for (int n = 0; n < 3; ++n) Draw(pf::D3DPT_TRIANGLELIST, {v[0], v[1], v[2], v[3], v[2], v[1]});
+        };
+        drawAt(0);
+        pf::DDBltFx fx{sizeof(pf::DDBltFx), 0, 0x80336699u};
+        pf::DeviceContext from = nullptr, to = nullptr;
+        pf::Point origin{0, 0};
+        switch (change) {
+          case kLock: Write(sprite, after); break;
+          case kColourFill: {
+            const pf::Rect part{3, 2, 17, 11};
+            ASSERT_EQ(sprite->Blt(const_cast<pf::Rect*>(&part), nullptr, nullptr, pf::DDBLT_COLORFILL, &fx), pf::DD_OK);
+            break;
+          }
+          case kBlt: ASSERT_EQ(sprite->Blt(nullptr, other, nullptr, pf::DDBLT_WAIT, nullptr), pf::DD_OK); break;
+          case kBltFast: ASSERT_EQ(sprite->BltFast(0, 0, other, nullptr, 0), pf::DD_OK); break;
+          case kDeviceContext:
+            ASSERT_EQ(other->GetDC(&from), pf::DD_OK);
+            ASSERT_EQ(sprite->GetDC(&to), pf::DD_OK);
+            EXPECT_TRUE(pf::BitBlt(to, 0, 0, kSide, kSide / 2, from, 0, 0, pf::SRCCOPY));
+            sprite->ReleaseDC(to);
+            other->ReleaseDC(from);
+            break;
+          case kDeviceLoad: ASSERT_EQ(device_->Load(sprite, &origin, other, nullptr, 0), pf::DD_OK); break;
+          case kDrawnInto:
+            ASSERT_EQ(device_->SetRenderTarget(sprite, 0), pf::DD_OK);
+            device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
+            device_->SetTexture(0, nullptr);
+            device_->SetTextureStageState(0, pf::D3DTSS_COLOROP, pf::D3DTOP_SELECTARG2);
+            device_->SetTextureStageState(0, pf::D3DTSS_ALPHAOP, pf::D3DTOP_SELECTARG2);
+            DrawColoured(pf::D3DPT_TRIANGLESTRIP, {{2, 2, 0, 1, 0x40FF8800u}, {20, 2, 0, 1, 0x40FF8800u},
+                                                   {2, 15, 0, 1, 0x40FF8800u}, {20, 15, 0, 1, 0x40FF8800u}});
+            ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+            break;
+          case kDrawnOntoItself:
+            // The texels change under the draw that reads them.
+            ASSERT_EQ(device_->SetRenderTarget(sprite, 0), pf::DD_OK);
+            drawAt(3, 2);
+            ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+            break;
+          default: break;
+        }
+        drawAt(kSide);
+        drawAt(2 * kSide);
+        results[fast] = RawTarget();
+      }
+      EXPECT_EQ(results[0], results[1]) << names[change] << " destination " << destination;
+    }
+  }
 }
 
 }  // namespace

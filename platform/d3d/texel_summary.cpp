@@ -1,0 +1,51 @@
+// Premultiplied texels beside a texture, worked out once its texels have been drawn unchanged twice.
+#include "platform/d3d/texel_summary.h"
+
+#include <memory>
+
+#include "platform/d3d/raster.h"
+#include "platform/d3d/raster_pixel.h"
+
+namespace pf::d3d {
+
+TexelSummary::TexelSummary(const pixels::View& texels)
+    : pixels_(texels.origin), pitch_(texels.pitch), width_(texels.width), height_(texels.height) {}
+
+bool TexelSummary::Describes(const pixels::View& texels) const {
+  return texels.origin == pixels_ && texels.pitch == pitch_ && texels.width == width_ && texels.height == height_;
+}
+
+const std::uint8_t* TexelSummary::PremultipliedAt(const std::uint8_t* texel) {
+  const std::ptrdiff_t offset = texel - pixels_;
+  if (offset < 0 || offset >= pitch_ * height_) return nullptr;
+  if (premultiplied_.empty()) {
+    // The first draw goes from the texels themselves: a texture drawn once between changes never
+    // pays for working the summary out.
+    if (++asks_ < 2) return nullptr;
+    WorkOut();
+  }
+  return premultiplied_.data() + offset;
+}
+
+void TexelSummary::WorkOut() {
+  premultiplied_.assign(static_cast<std::size_t>(pitch_) * static_cast<std::size_t>(height_), 0);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* from = pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    std::uint8_t* to = premultiplied_.data() + static_cast<std::ptrdiff_t>(y) * pitch_;
+    for (int x = 0; x < width_; ++x, from += 4, to += 4) {
+      const std::uint32_t alpha = from[3];
+      for (int channel = 0; channel < 3; ++channel) to[channel] = static_cast<std::uint8_t>(Mul255(from[channel], alpha));
+      to[3] = static_cast<std::uint8_t>(alpha);
+    }
+  }
+}
+
+TexelSummary* SummaryOfTexture(DirectDrawSurface7* surface, const pixels::View& texels) {
+  if (KindOfLayout(texels.layout) != PixelKind::k8888) return nullptr;
+  auto* kept = dynamic_cast<TexelSummary*>(ddraw::DerivedOf(surface));
+  if (kept != nullptr && kept->Describes(texels)) return kept;
+  ddraw::KeepDerived(surface, std::make_unique<TexelSummary>(texels));
+  return dynamic_cast<TexelSummary*>(ddraw::DerivedOf(surface));
+}
+
+}  // namespace pf::d3d
