@@ -126,10 +126,10 @@ int ReceivePrefixWithBody(NetWorkRecord* record) {
 }
 
 // After a packet whose body could be left in the socket the next is likely as long. When the socket
-// holds a prefix announcing such a body and the whole body behind it, both are left there, the
-// packet complete: the program's read then takes prefix and body in one call, the body straight
-// into its buffer. 0 when nothing was left (the socket holds a shorter packet, or less than a whole
-// one), 1 after a packet was, -1 when the receive should stop.
+// holds a prefix announcing such a body, the whole body behind it and nothing more, both are left
+// there, the packet complete: the program's read then takes prefix and body in one call, the body
+// straight into its buffer. (With more behind them, one read into the ring takes all of it.) 0 when
+// nothing was left, 1 after a packet was, -1 when the receive should stop.
 int PeekPrefixLeavingBody(NetWorkRecord* record) {
   if (record->receivePacketLength < kBodyLeftInSocket || record->receivePrefixBytes != 0) return 0;
   unsigned char prefix[4];
@@ -139,7 +139,7 @@ int PeekPrefixLeavingBody(NetWorkRecord* record) {
   if (got < 4 || waiting < 4u + kBodyLeftInSocket) return 0;
   const int length = ReadPacketLength(prefix);
   // Shorter or refused lengths, and bodies not yet whole, are read as always.
-  if (length < kBodyLeftInSocket || length > kMaxNetWorkPacket || waiting - 4u < static_cast<std::uint32_t>(length)) {
+  if (length < kBodyLeftInSocket || length > kMaxNetWorkPacket || waiting - 4u != static_cast<std::uint32_t>(length)) {
     return 0;
   }
   // The ring keeps room for the whole packet, so the body can still be moved there.
@@ -152,8 +152,21 @@ int PeekPrefixLeavingBody(NetWorkRecord* record) {
   record->receivePrefixInSocket = 4;
   record->receiveBytesInSocket = length;
   record->receiveCompleteBytes += length;
-  // Nothing followed the body when the socket was asked: there is nothing more to read now.
-  return waiting - 4u == static_cast<std::uint32_t>(length) ? -1 : 1;
+  return 1;
+}
+
+// The end of a long body that has wholly reached the socket, with nothing behind it, stays there as
+// a whole body does, the packet complete: the program's read takes the part in the ring and then
+// this end straight into its buffer. 1 after the end was left, 0 when it is to be read into the
+// ring, -1 when the socket holds nothing.
+int LeaveBodyEnd(NetWorkRecord* record) {
+  std::uint32_t waiting = 0;
+  if (pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 || waiting == 0) return -1;
+  if (waiting != static_cast<std::uint32_t>(record->receiveMissing)) return 0;
+  record->receiveBytesInSocket = record->receiveMissing;
+  record->receiveMissing = 0;
+  record->receiveCompleteBytes += record->receivePacketLength;
+  return 1;
 }
 
 // Takes `n` of the complete packet bytes left in the socket into `out`, dropping the prefix still
@@ -236,7 +249,8 @@ void RecvSocket(NetWorkRecord* record) {
       break;
     }
     if (record->receiveMissing > kNetWorkStageSize) {
-      // A long body goes straight into its ring.
+      // A long body goes straight into its ring, unless its end can stay in the socket.
+      if (LeaveBodyEnd(record) != 0) break;
       char* at = nullptr;
       const int span = RingWritableSpan(&record->receiveRing, &at);
       const int wanted = span < record->receiveMissing ? span : record->receiveMissing;
@@ -253,8 +267,7 @@ void RecvSocket(NetWorkRecord* record) {
       if (got < wanted) break;
     } else if (record->receiveMissing == 0 && record->receivePacketLength >= kDirectReadPacket) {
       const int left = PeekPrefixLeavingBody(record);
-      if (left < 0) break;
-      if (left == 0 && ReceivePrefixWithBody(record) != 0) break;
+      if (left != 0 || ReceivePrefixWithBody(record) != 0) break;
     } else {
       // Prefixes and short packets are read ahead in one call and placed from there.
       const int got = pf::SocketRecv(record->socket, g_network.stage, kNetWorkStageSize, 0);

@@ -237,13 +237,13 @@ TEST_F(Network, PeerThatNeverStopsSendingIsHeldToABoundedBacklog) {
 // Packets of every length class, the wire fed in pieces while the program reads each packet as soon
 // as it is whole: the reads straight into the ring (after a packet of 16 KiB or more, reading past
 // it into following packets, past a shorter one by more than a stage, and growing the ring for a
-// packet found there) and the long packets left whole in the socket (alone, or with the next one's
-// start behind them) must give what a plain byte-by-byte framing of the wire gives. The pieces are
-// of random size, one packet each, two packets each, or one packet's end and the next one's start.
+// packet found there) and the long packets left in the socket (whole, or their end after a start
+// read into the ring) must give what a plain byte-by-byte framing of the wire gives. The pieces are
+// of random size, one packet each, two packets each, or half a packet each.
 TEST_F(Network, RandomPacketsFedInRandomPiecesArriveAsSent) {
-  enum PieceShape { kRandomPieces, kOnePacket, kTwoPackets, kPacketAndNextStart };
+  enum PieceShape { kRandomPieces, kOnePacket, kTwoPackets, kHalfPackets };
   const int port = Listen();
-  for (PieceShape shape : {kRandomPieces, kOnePacket, kTwoPackets, kPacketAndNextStart}) {
+  for (PieceShape shape : {kRandomPieces, kOnePacket, kTwoPackets, kHalfPackets}) {
     RawPeer peer = RawPeer::Connect(port);
     const int server = NextAccepted();
     ASSERT_NE(server, -1);
@@ -280,7 +280,11 @@ TEST_F(Network, RandomPacketsFedInRandomPiecesArriveAsSent) {
       switch (shape) {
         case kOnePacket: return *packetEnd - sent;
         case kTwoPackets: return *(packetEnd + (packetEnd + 1 < packetEnds.end() ? 1 : 0)) - sent;
-        case kPacketAndNextStart: return *packetEnd + 1000 - sent;
+        case kHalfPackets: {
+          const std::size_t start = packetEnd == packetEnds.begin() ? 0 : *(packetEnd - 1);
+          const std::size_t middle = *packetEnd - (*packetEnd - start) / 2;
+          return (sent < middle ? middle : *packetEnd) - sent;
+        }
         default: return 1 + random() % 700000;
       }
     };
@@ -313,9 +317,9 @@ TEST_F(Network, RandomPacketsFedInRandomPiecesArriveAsSent) {
   }
 }
 
-// A long packet after a long packet, whole in the socket when its prefix is read, is left there and
-// read straight into the program's buffer: read in pieces, peeked, and taken into the ring when the
-// peer's close must be seen, it still gives the bytes sent.
+// A long packet after a long packet, whole in the socket when its prefix is looked at, is left there
+// and read straight into the program's buffer: read in pieces, peeked, taken into the ring when
+// another packet follows it or when the peer's close must be seen, it still gives the bytes sent.
 TEST_F(Network, LongPacketLeftInTheSocketArrivesAsSent) {
   const int port = Listen();
   RawPeer peer = RawPeer::Connect(port);
@@ -359,6 +363,18 @@ TEST_F(Network, LongPacketLeftInTheSocketArrivesAsSent) {
   EXPECT_EQ(read(kLong, true), third);
   EXPECT_EQ(Record(server)->receiveBytesInSocket, 0);
   EXPECT_EQ(read(kLong, false), third);
+  // A packet arriving behind one left in the socket takes that one into the ring, and is left there
+  // itself: the read takes the first from the ring and the second from the socket.
+  const std::string fifth = sendWhole(kLong, 5);
+  ASSERT_FALSE(fifth.empty());
+  ASSERT_EQ(zelvo::GetNetWorkDataLength(server), kLong);
+  EXPECT_EQ(Record(server)->receivePrefixInSocket, 4);
+  const std::string sixth = sendWhole(kLong, 6);
+  ASSERT_FALSE(sixth.empty());
+  ASSERT_EQ(zelvo::GetNetWorkDataLength(server), 2 * kLong);
+  EXPECT_EQ(Record(server)->receiveRing.dataLength, kLong);
+  EXPECT_EQ(Record(server)->receiveBytesInSocket, kLong);
+  EXPECT_EQ(read(2 * kLong, false), fifth + sixth);
   // The peer closes behind a packet left in the socket: the connection is seen lost, and the packet
   // can still be read.
   const std::string fourth = sendWhole(kLong, 4);
