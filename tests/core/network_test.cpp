@@ -264,7 +264,8 @@ TEST_F(Network, RandomPacketsFedInRandomPiecesArriveAsSent) {
     std::vector<std::string> bodies;
     std::vector<std::size_t> packetEnds;
     for (int length : lengths) {
-      const std::vector<char> body = PatternBytes(static_cast<std::size_t>(length), static_cast<unsigned>(bodies.size() + 9));
+      const std::vector<char> body =
+          PatternBytes(static_cast<std::size_t>(length), static_cast<unsigned>(bodies.size() + 9));
       for (int i = 0; i < 4; ++i) wire += static_cast<char>(static_cast<std::uint32_t>(length) >> (8 * i));
       wire.append(body.begin(), body.end());
       bodies.emplace_back(body.begin(), body.end());
