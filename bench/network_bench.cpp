@@ -6,15 +6,16 @@
 // and payload in one call; the other reads the length first and then that many bytes, as a
 // receiver of messages of any length must (reading the length while the payload is still arriving
 // sends the acknowledgement that was due with a window narrowed by what waits, and the rest then
-// arrives in parts; the library reads a length alone only when the whole long payload behind it is
-// already there, and leaves that payload in the socket until the program reads it). The library's
+// arrives in parts; the library only peeks at the length of a long payload, and when the whole
+// payload is already behind it leaves both in the socket until the program reads them). The library's
 // loopback connections send with reno, without the pacing of the system's congestion control; the
 // peers keep the system's choice, and the told-length peer runs once more with reno, so that the
 // table shows both. Before the timing each side's first messages are compared with what was sent
 // (ours the first two: the second, after a long first one, takes the library's path for long
 // packets). All are timed by the process's CPU time, every thread counted: on the one core they
 // are given that is all the time either side takes, while the other programs of a loaded machine
-// do not count.
+// do not count. The repetitions of all of them run in a random interleaved order, so that a change
+// in the machine's load over the run falls on every side alike.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -233,8 +234,12 @@ int main(int argc, char** argv) {
   SwitchWindowMode(1);
   SetWindowTitleText(title);
   if (StartUpLibrary() != 0) return 1;
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  std::vector<char*> arguments(argv, argv + argc);
+  char interleaved[] = "--benchmark_enable_random_interleaving=true";
+  arguments.insert(arguments.begin() + 1, interleaved);
+  int argumentCount = static_cast<int>(arguments.size());
+  benchmark::Initialize(&argumentCount, arguments.data());
+  if (benchmark::ReportUnrecognizedArguments(argumentCount, arguments.data())) return 1;
   RateCollector reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::printf("\n%-24s %10s %18s %8s %18s %8s %18s %8s\n", "framed message, bytes", "ours MB/s", "told length MB/s",

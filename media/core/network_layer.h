@@ -55,10 +55,13 @@ struct NetWorkRecord {
   ByteRing receiveRing;
   int receivePacketLength;
   int receiveCompleteBytes;
-  // Bytes of complete packets left in the socket: the end of the last one, whose whole body had
-  // reached the socket when its prefix was read. The program's read takes them straight into its
-  // buffer; once more bytes follow them in the socket they are moved to the ring.
+  // Bytes of complete packets left in the socket: the end of the last one, which had wholly reached
+  // the socket, with nothing behind it, when it was looked at. The program's read takes them straight
+  // into its buffer; once more bytes follow them in the socket they are moved to the ring. Before
+  // them, the bytes of that packet's prefix still in the socket (only peeked at), dropped by the
+  // first read.
   int receiveBytesInSocket;
+  int receivePrefixInSocket;
   // Send side: bytes of the current packet still to send and its length-prefix bytes still to send.
   ByteRing sendRing;
   int sendRemaining;

@@ -12,9 +12,9 @@ constexpr int kMaxReadsPerReceive = 256;
 // After a packet this long the next is read with its prefix straight into the ring; shorter ones
 // come through the stage, many to a read.
 constexpr int kDirectReadPacket = 16 * 1024;
-// A body at least this long that has wholly reached the socket when its prefix is read stays there
-// until the program reads it, straight into the program's buffer: taken through the ring it would
-// be copied once more.
+// A body at least this long that has wholly reached the socket when its prefix is looked at stays
+// there until the program reads it, straight into the program's buffer: taken through the ring it
+// would be copied once more.
 constexpr int kBodyLeftInSocket = 256 * 1024;
 
 int ReadPacketLength(const unsigned char* prefix) {
@@ -126,41 +126,65 @@ int ReceivePrefixWithBody(NetWorkRecord* record) {
 }
 
 // After a packet whose body could be left in the socket the next is likely as long. When the socket
-// holds a prefix and such a body behind it, the prefix is read alone, and a body found whole in the
-// socket is left there, its packet complete. 0 when nothing was read (the last packet was shorter,
-// or the socket holds less), 1 after the prefix, -1 when the receive should stop.
-int ReadPrefixLeavingBody(NetWorkRecord* record) {
+// holds a prefix announcing such a body, the whole body behind it and nothing more, both are left
+// there, the packet complete: the program's read then takes prefix and body in one call, the body
+// straight into its buffer. (With more behind them, one read into the ring takes all of it.) 0 when
+// nothing was left, 1 after a packet was, -1 when the receive should stop.
+int PeekPrefixLeavingBody(NetWorkRecord* record) {
+  if (record->receivePacketLength < kBodyLeftInSocket || record->receivePrefixBytes != 0) return 0;
+  unsigned char prefix[4];
   std::uint32_t waiting = 0;
-  if (record->receivePacketLength < kBodyLeftInSocket || record->receivePrefixBytes != 0 ||
-      pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 || waiting < 4u + kBodyLeftInSocket) {
+  const int got = pf::SocketPeekWaiting(record->socket, reinterpret_cast<char*>(prefix), 4, &waiting);
+  if (got <= 0) return -1;
+  if (got < 4 || waiting < 4u + kBodyLeftInSocket) return 0;
+  const int length = ReadPacketLength(prefix);
+  // Shorter or refused lengths, and bodies not yet whole, are read as always.
+  if (length < kBodyLeftInSocket || length > kMaxNetWorkPacket || waiting - 4u != static_cast<std::uint32_t>(length)) {
     return 0;
   }
-  char prefix[4];
-  const int got = pf::SocketRecv(record->socket, prefix, 4, 0);
-  if (got <= 0) return -1;
-  if (PlaceReceivedBytes(record, prefix, got) != 0 || got < 4) return -1;
-  // The ring has room for the whole packet (placing the prefix made it), so the body can still be
-  // moved there.
-  const int body = record->receiveMissing;
-  if (body >= kBodyLeftInSocket && waiting - 4u >= static_cast<std::uint32_t>(body)) {
-    record->receiveBytesInSocket = body;
-    record->receiveMissing = 0;
-    record->receiveCompleteBytes += body;
+  // The ring keeps room for the whole packet, so the body can still be moved there.
+  if (ReserveRing(&record->receiveRing, length) != 0) {
+    WriteLogFormat("受信データを保存するリングバッファのリサイズに失敗しました(データサイズ %d byte)", length);
+    record->errorFlag = 1;
+    return -1;
   }
+  record->receivePacketLength = length;
+  record->receivePrefixInSocket = 4;
+  record->receiveBytesInSocket = length;
+  record->receiveCompleteBytes += length;
   return 1;
 }
 
-// Takes `n` of the complete packet bytes left in the socket into `out`; -1 (error flag set) when
-// the socket no longer gives them.
+// The end of a long body that has wholly reached the socket, with nothing behind it, stays there as
+// a whole body does, the packet complete: the program's read takes the part in the ring and then
+// this end straight into its buffer. 1 after the end was left, 0 when it is to be read into the
+// ring, -1 when the socket holds nothing.
+int LeaveBodyEnd(NetWorkRecord* record) {
+  std::uint32_t waiting = 0;
+  if (pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 || waiting == 0) return -1;
+  if (waiting != static_cast<std::uint32_t>(record->receiveMissing)) return 0;
+  record->receiveBytesInSocket = record->receiveMissing;
+  record->receiveMissing = 0;
+  record->receiveCompleteBytes += record->receivePacketLength;
+  return 1;
+}
+
+// Takes `n` of the complete packet bytes left in the socket into `out`, dropping the prefix still
+// before them in the same call; -1 (error flag set) when the socket no longer gives them.
 int TakeSocketBytes(NetWorkRecord* record, char* out, int n) {
   for (int done = 0; done < n;) {
-    const int got = pf::SocketRecv(record->socket, out + done, n - done, 0);
+    char prefix[4];
+    const int prefixLeft = record->receivePrefixInSocket;
+    const int got = prefixLeft > 0 ? pf::SocketRecvPair(record->socket, prefix, prefixLeft, out + done, n - done)
+                                   : pf::SocketRecv(record->socket, out + done, n - done, 0);
     if (got <= 0) {
       record->errorFlag = 1;
       return -1;
     }
-    done += got;
-    record->receiveBytesInSocket -= got;
+    const int prefixTaken = got < prefixLeft ? got : prefixLeft;
+    record->receivePrefixInSocket -= prefixTaken;
+    done += got - prefixTaken;
+    record->receiveBytesInSocket -= got - prefixTaken;
   }
   return 0;
 }
@@ -168,7 +192,7 @@ int TakeSocketBytes(NetWorkRecord* record, char* out, int n) {
 bool NothingFollowsSocketBytes(NetWorkRecord* record) {
   std::uint32_t waiting = 0;
   return pf::IoctlSocket(record->socket, pf::kFionRead, &waiting) != 0 ||
-         waiting <= static_cast<std::uint32_t>(record->receiveBytesInSocket);
+         waiting <= static_cast<std::uint32_t>(record->receivePrefixInSocket + record->receiveBytesInSocket);
 }
 
 int PendingSendBytes(const NetWorkRecord* record) {
@@ -225,7 +249,8 @@ void RecvSocket(NetWorkRecord* record) {
       break;
     }
     if (record->receiveMissing > kNetWorkStageSize) {
-      // A long body goes straight into its ring.
+      // A long body goes straight into its ring, unless its end can stay in the socket.
+      if (LeaveBodyEnd(record) != 0) break;
       char* at = nullptr;
       const int span = RingWritableSpan(&record->receiveRing, &at);
       const int wanted = span < record->receiveMissing ? span : record->receiveMissing;
@@ -241,9 +266,8 @@ void RecvSocket(NetWorkRecord* record) {
       }
       if (got < wanted) break;
     } else if (record->receiveMissing == 0 && record->receivePacketLength >= kDirectReadPacket) {
-      const int prefixRead = ReadPrefixLeavingBody(record);
-      if (prefixRead < 0) break;
-      if (prefixRead == 0 && ReceivePrefixWithBody(record) != 0) break;
+      const int left = PeekPrefixLeavingBody(record);
+      if (left != 0 || ReceivePrefixWithBody(record) != 0) break;
     } else {
       // Prefixes and short packets are read ahead in one call and placed from there.
       const int got = pf::SocketRecv(record->socket, g_network.stage, kNetWorkStageSize, 0);

@@ -25,6 +25,7 @@ struct SocketRecord {
   std::int32_t armed = 0;
   int connectError = 0;          // a connect that failed at once, told by its notice
   bool closeNoticed = false;
+  bool reportsWaiting = false;   // receives tell the bytes left behind them
   // The reset switch: bytes still to move before this side resets (-1: never).
   std::int64_t resetAfter = -1;
 };

@@ -403,6 +403,54 @@ int SocketSendPair(Socket socket, const char* first, int firstLength, const char
   return static_cast<int>(sent);
 }
 
+namespace {
+
+// The bytes a receive would take now, cut at the reset switch's count as receives are.
+int CountWaiting(const SocketRecord* record, std::uint32_t* waiting) {
+  int bytes = 0;
+  if (::ioctl(record->descriptor, FIONREAD, &bytes) != 0) return FailWithErrno();
+  if (record->resetAfter >= 0 && bytes > record->resetAfter) bytes = static_cast<int>(record->resetAfter);
+  *waiting = static_cast<std::uint32_t>(bytes);
+  return 0;
+}
+
+}  // namespace
+
+int SocketPeekWaiting(Socket socket, char* buffer, int length, std::uint32_t* waiting) {
+  Locked locked(socket);
+  SocketRecord* record = locked.record;
+  if (record == nullptr || !ReadyToTransfer(record, buffer, length)) return kSocketError;
+  if (waiting == nullptr) {
+    SetLastError(WSAEFAULT);
+    return kSocketError;
+  }
+  record->armed |= record->events & FD_READ;
+  // The system can tell what is left with the data, which saves asking for it in a call of its own.
+  if (!record->reportsWaiting) {
+    const int on = 1;
+    record->reportsWaiting = setsockopt(record->descriptor, IPPROTO_TCP, TCP_INQ, &on, sizeof on) == 0;
+  }
+  iovec piece{buffer, static_cast<std::size_t>(length)};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))];
+  msghdr message{};
+  message.msg_iov = &piece;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  const ssize_t got = ::recvmsg(record->descriptor, &message, MSG_PEEK);
+  if (got < 0) return FailWithErrno();
+  const cmsghdr* told = CMSG_FIRSTHDR(&message);
+  if (told == nullptr || told->cmsg_level != IPPROTO_TCP || told->cmsg_type != TCP_CM_INQ) {
+    if (CountWaiting(record, waiting) != 0) return kSocketError;
+    return static_cast<int>(got);
+  }
+  int bytes = 0;
+  std::memcpy(&bytes, CMSG_DATA(told), sizeof bytes);
+  if (record->resetAfter >= 0 && bytes > record->resetAfter) bytes = static_cast<int>(record->resetAfter);
+  *waiting = static_cast<std::uint32_t>(bytes);
+  return static_cast<int>(got);
+}
+
 int IoctlSocket(Socket socket, long command, std::uint32_t* argument) {
   Locked locked(socket);
   SocketRecord* record = locked.record;
@@ -419,12 +467,7 @@ int IoctlSocket(Socket socket, long command, std::uint32_t* argument) {
     SetLastError(WSAECONNRESET);
     return kSocketError;
   }
-  int waiting = 0;
-  if (::ioctl(record->descriptor, FIONREAD, &waiting) != 0) return FailWithErrno();
-  // The reset switch cuts receives at its count: no more than that can be taken.
-  if (record->resetAfter >= 0 && waiting > record->resetAfter) waiting = static_cast<int>(record->resetAfter);
-  *argument = static_cast<std::uint32_t>(waiting);
-  return 0;
+  return CountWaiting(record, argument);
 }
 
 int CloseSocket(Socket socket) {

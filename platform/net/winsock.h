@@ -79,6 +79,9 @@ int SocketSendPair(Socket socket, const char* first, int firstLength, const char
 // SocketRecv into two pieces in one call, the first filled before the second (which may be empty):
 // a packet's prefix and as much of what follows as there is room for.
 int SocketRecvPair(Socket socket, char* first, int firstLength, char* second, int secondLength);
+// SocketRecv peeking at up to `length` bytes, in the same call telling the bytes a receive would
+// take now (those peeked among them): a packet's prefix and whether its whole body is there.
+int SocketPeekWaiting(Socket socket, char* buffer, int length, std::uint32_t* waiting);
 // ioctlsocket's one command here, FIONREAD: the bytes a receive would take now.
 inline constexpr long kFionRead = 0x4004667F;
 int IoctlSocket(Socket socket, long command, std::uint32_t* argument);

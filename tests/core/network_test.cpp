@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <climits>
 #include <random>
 
@@ -233,65 +234,93 @@ TEST_F(Network, PeerThatNeverStopsSendingIsHeldToABoundedBacklog) {
   EXPECT_EQ(std::memcmp(sink.data(), frame.data() + 4, kFrame), 0);
 }
 
-// Packets of every length class, the wire fed in pieces of random size while the program reads each
-// packet as soon as it is whole: the reads straight into the ring (after a packet of 16 KiB or more,
-// reading past it into following packets, past a shorter one by more than a stage, and growing the
-// ring for a packet found there) must give what a plain byte-by-byte framing of the wire gives.
+// Packets of every length class, the wire fed in pieces while the program reads each packet as soon
+// as it is whole: the reads straight into the ring (after a packet of 16 KiB or more, reading past
+// it into following packets, past a shorter one by more than a stage, and growing the ring for a
+// packet found there) and the long packets left in the socket (whole, or their end after a start
+// read into the ring) must give what a plain byte-by-byte framing of the wire gives. The pieces are
+// of random size, one packet each, two packets each, or half a packet each.
 TEST_F(Network, RandomPacketsFedInRandomPiecesArriveAsSent) {
+  enum PieceShape { kRandomPieces, kOnePacket, kTwoPackets, kHalfPackets };
   const int port = Listen();
-  RawPeer peer = RawPeer::Connect(port);
-  const int server = NextAccepted();
-  ASSERT_NE(server, -1);
-  fcntl(peer.fd(), F_SETFL, fcntl(peer.fd(), F_GETFL) | O_NONBLOCK);
-  std::mt19937 random(43);
-  std::vector<int> lengths = {500000, 10, 2000000, 20000, 20000, 3};
-  const int classes[][2] = {{0, 0}, {1, 100}, {1000, 20000}, {16384, 70000}, {200000, 600000}};
-  for (int i = 0; i < 60; ++i) {
-    const auto& range = classes[random() % 5];
-    lengths.push_back(range[0] + static_cast<int>(random() % static_cast<unsigned>(range[1] - range[0] + 1)));
-  }
-  std::string wire;
-  std::vector<std::string> bodies;
-  for (int length : lengths) {
-    const std::vector<char> body = PatternBytes(static_cast<std::size_t>(length), static_cast<unsigned>(bodies.size() + 9));
-    for (int i = 0; i < 4; ++i) wire += static_cast<char>(static_cast<std::uint32_t>(length) >> (8 * i));
-    wire.append(body.begin(), body.end());
-    bodies.emplace_back(body.begin(), body.end());
-  }
-  // The first packet alone and read out, so that the next two arrive at an empty ring.
-  std::size_t sent = 0, piece = 4 + 500000;
-  std::size_t next = 0;
-  std::vector<char> got;
-  auto feed = [&] {
-    const std::size_t until = std::min(wire.size(), sent + piece);
-    while (sent < until) {
-      const ssize_t n = ::send(peer.fd(), wire.data() + sent, until - sent, MSG_NOSIGNAL);
-      if (n <= 0) return;
-      sent += static_cast<std::size_t>(n);
+  for (PieceShape shape : {kRandomPieces, kOnePacket, kTwoPackets, kHalfPackets}) {
+    RawPeer peer = RawPeer::Connect(port);
+    const int server = NextAccepted();
+    ASSERT_NE(server, -1);
+    fcntl(peer.fd(), F_SETFL, fcntl(peer.fd(), F_GETFL) | O_NONBLOCK);
+    // Whole long packets need room in the library's socket to arrive whole.
+    if (shape != kRandomPieces) {
+      const int room = 4 << 20;
+      setsockopt(pf::testing::SocketDescriptor(Record(server)->socket), SOL_SOCKET, SO_RCVBUF, &room, sizeof room);
     }
-    piece = sent == 4 + 500000 ? 4 + 10 + 4 + 2000000 : 1 + random() % 700000;
-  };
-  ASSERT_TRUE(PumpUntil([&] {
-    if (sent < wire.size() && (next > 0 || sent < 4 + 500000)) feed();
-    while (next < bodies.size() && zelvo::GetNetWorkDataLength(server) >= static_cast<int>(bodies[next].size())) {
-      got.assign(bodies[next].size(), '\0');
-      if (zelvo::NetWorkRecv(server, got.data(), static_cast<int>(got.size())) != 0 ||
-          std::string(got.begin(), got.end()) != bodies[next]) {
-        ADD_FAILURE() << "packet " << next << " of " << bodies[next].size() << " bytes differs";
-        return true;
+    std::mt19937 random(43);
+    std::vector<int> lengths = {500000, 10, 2000000, 20000, 20000, 3, 300000, 300000, 300000};
+    const int classes[][2] = {{0, 0}, {1, 100}, {1000, 20000}, {16384, 70000}, {200000, 600000}};
+    for (int i = 0; i < 60; ++i) {
+      const auto& range = classes[random() % 5];
+      lengths.push_back(range[0] + static_cast<int>(random() % static_cast<unsigned>(range[1] - range[0] + 1)));
+    }
+    std::string wire;
+    std::vector<std::string> bodies;
+    std::vector<std::size_t> packetEnds;
+    for (int length : lengths) {
+      const std::vector<char> body =
+          PatternBytes(static_cast<std::size_t>(length), static_cast<unsigned>(bodies.size() + 9));
+      for (int i = 0; i < 4; ++i) wire += static_cast<char>(static_cast<std::uint32_t>(length) >> (8 * i));
+      wire.append(body.begin(), body.end());
+      bodies.emplace_back(body.begin(), body.end());
+      packetEnds.push_back(wire.size());
+    }
+    // The first packet alone and read out, so that the next two arrive at an empty ring.
+    std::size_t sent = 0, piece = 4 + 500000;
+    std::size_t next = 0;
+    std::vector<char> got;
+    auto nextPiece = [&]() -> std::size_t {
+      if (sent == 4 + 500000) return 4 + 10 + 4 + 2000000;
+      const auto packetEnd = std::upper_bound(packetEnds.begin(), packetEnds.end() - 1, sent);
+      switch (shape) {
+        case kOnePacket: return *packetEnd - sent;
+        case kTwoPackets: return *(packetEnd + (packetEnd + 1 < packetEnds.end() ? 1 : 0)) - sent;
+        case kHalfPackets: {
+          const std::size_t start = packetEnd == packetEnds.begin() ? 0 : *(packetEnd - 1);
+          const std::size_t middle = *packetEnd - (*packetEnd - start) / 2;
+          return (sent < middle ? middle : *packetEnd) - sent;
+        }
+        default: return 1 + random() % 700000;
       }
-      ++next;
-    }
-    return next == bodies.size();
-  }));
-  EXPECT_EQ(next, bodies.size());
-  EXPECT_EQ(zelvo::GetNetWorkDataLength(server), 0);
-  EXPECT_EQ(Record(server)->errorFlag, 0);
+    };
+    auto feed = [&] {
+      const std::size_t until = std::min(wire.size(), sent + piece);
+      while (sent < until) {
+        const ssize_t n = ::send(peer.fd(), wire.data() + sent, until - sent, MSG_NOSIGNAL);
+        if (n <= 0) return;
+        sent += static_cast<std::size_t>(n);
+      }
+      if (sent < wire.size()) piece = nextPiece();
+    };
+    ASSERT_TRUE(PumpUntil([&] {
+      if (sent < wire.size() && (next > 0 || sent < 4 + 500000)) feed();
+      while (next < bodies.size() && zelvo::GetNetWorkDataLength(server) >= static_cast<int>(bodies[next].size())) {
+        got.assign(bodies[next].size(), '\0');
+        if (zelvo::NetWorkRecv(server, got.data(), static_cast<int>(got.size())) != 0 ||
+            std::string(got.begin(), got.end()) != bodies[next]) {
+          ADD_FAILURE() << "packet " << next << " of " << bodies[next].size() << " bytes differs, shape " << shape;
+          return true;
+        }
+        ++next;
+      }
+      return next == bodies.size();
+    })) << "shape " << shape;
+    EXPECT_EQ(next, bodies.size());
+    EXPECT_EQ(zelvo::GetNetWorkDataLength(server), 0);
+    EXPECT_EQ(Record(server)->errorFlag, 0);
+    EXPECT_EQ(zelvo::CloseNetWorkConnection(server), 0);
+  }
 }
 
-// A long packet after a long packet, whole in the socket when its prefix is read, is left there and
-// read straight into the program's buffer: read in pieces, peeked, and taken into the ring when the
-// peer's close must be seen, it still gives the bytes sent.
+// A long packet after a long packet, whole in the socket when its prefix is looked at, is left there
+// and read straight into the program's buffer: read in pieces, peeked, taken into the ring when
+// another packet follows it or when the peer's close must be seen, it still gives the bytes sent.
 TEST_F(Network, LongPacketLeftInTheSocketArrivesAsSent) {
   const int port = Listen();
   RawPeer peer = RawPeer::Connect(port);
@@ -335,6 +364,18 @@ TEST_F(Network, LongPacketLeftInTheSocketArrivesAsSent) {
   EXPECT_EQ(read(kLong, true), third);
   EXPECT_EQ(Record(server)->receiveBytesInSocket, 0);
   EXPECT_EQ(read(kLong, false), third);
+  // A packet arriving behind one left in the socket takes that one into the ring, and is left there
+  // itself: the read takes the first from the ring and the second from the socket.
+  const std::string fifth = sendWhole(kLong, 5);
+  ASSERT_FALSE(fifth.empty());
+  ASSERT_EQ(zelvo::GetNetWorkDataLength(server), kLong);
+  EXPECT_EQ(Record(server)->receivePrefixInSocket, 4);
+  const std::string sixth = sendWhole(kLong, 6);
+  ASSERT_FALSE(sixth.empty());
+  ASSERT_EQ(zelvo::GetNetWorkDataLength(server), 2 * kLong);
+  EXPECT_EQ(Record(server)->receiveRing.dataLength, kLong);
+  EXPECT_EQ(Record(server)->receiveBytesInSocket, kLong);
+  EXPECT_EQ(read(2 * kLong, false), fifth + sixth);
   // The peer closes behind a packet left in the socket: the connection is seen lost, and the packet
   // can still be read.
   const std::string fourth = sendWhole(kLong, 4);

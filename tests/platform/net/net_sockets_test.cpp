@@ -282,6 +282,27 @@ TEST_F(Sockets, PairSendsPutTheFirstPieceBeforeTheSecondAndKeepTheLimit) {
   EXPECT_EQ(got, expected);
 }
 
+TEST_F(Sockets, PeekWithTheWaitingCountLeavesTheBytesAndCountsThemAll) {
+  pf::Socket client = 0, server = 0;
+  Pair(&client, &server);
+  ASSERT_EQ(pf::SocketSend(client, "abcdefgh", 8), 8);
+  ASSERT_TRUE(WaitFor(server, pf::FD_READ));
+  std::uint32_t waiting = 0;
+  // Every byte is counted once it has all arrived, the peeked ones among them, and stays to be read.
+  char buffer[16] = {};
+  for (int pass = 0; pass < 100000 && waiting < 8; ++pass) {
+    ASSERT_EQ(pf::SocketPeekWaiting(server, buffer, 4, &waiting), 4);
+  }
+  EXPECT_EQ(std::string(buffer, 4), "abcd");
+  EXPECT_EQ(waiting, 8u);
+  EXPECT_EQ(pf::SocketRecv(server, buffer, sizeof buffer, 0), 8);
+  EXPECT_EQ(std::string(buffer, 8), "abcdefgh");
+  EXPECT_EQ(pf::SocketPeekWaiting(server, buffer, 4, nullptr), pf::kSocketError);
+  EXPECT_EQ(pf::WSAGetLastError(), pf::WSAEFAULT);
+  EXPECT_EQ(pf::SocketPeekWaiting(server, buffer, 4, &waiting), pf::kSocketError);
+  EXPECT_EQ(pf::WSAGetLastError(), pf::WSAEWOULDBLOCK);
+}
+
 TEST_F(Sockets, HostLookupAnswersLoopbackNamesAndFailsWhenToldTo) {
   const pf::HostEntry* entry = pf::GetHostByName("localhost");
   ASSERT_NE(entry, nullptr);
