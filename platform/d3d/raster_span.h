@@ -69,6 +69,13 @@ int ScaledBilinearAvx2(std::uint32_t* samples, const std::uint8_t* top, const st
                        std::uint32_t rowWeight, std::uint64_t u, std::uint64_t du, int count, int width,
                        bool clearTexels);
 
+// A row of such samples blended onto a 32-bit target as StraightBlendAvx2 blends texel rows, its
+// last pixels (under a whole step) as one more step on copies of them. Returns how many of its first
+// pixels it drew, stopping where a step's taps would leave the texture.
+int ScaledBlendRowAvx2(std::uint8_t* out, const std::uint8_t* top, const std::uint8_t* bottom,
+                       std::uint32_t rowWeight, std::uint64_t u, std::uint64_t du, int count, int width, bool add,
+                       bool opaqueTexels, std::uint32_t alphaScale);
+
 // The same along any direction: texel coordinates (`u`, `v`) on by (`du`, `dv`) in a texture of 32-bit
 // texels whose rows are `pitchTexels` texels apart (the gather's offsets must fit 32 bits).
 int RotatedBilinearAvx2(std::uint32_t* samples, const std::uint8_t* pixels, int pitchTexels, int width, int height,

@@ -253,21 +253,19 @@ void RunSpan(const SpanRun& run) {
           const std::int64_t lastLeft = texture.width - 2;
           const bool wide = StraightRowsAvx2Usable();
           const bool opaqueTexels = T == PixelKind::kX888 || !textureAlpha;
-          for (; end - out >= 16; out += 16, u += 4 * du) {
-            if (wide && end - out >= 32) {
-              // Runs of samples eight at a time, then blended as texel-for-pixel rows are; the loop's
-              // step adds the last four pixels.
-              std::uint32_t samples[64];
-              const int want = static_cast<int>(std::min<std::ptrdiff_t>(64, (end - out) / 4));
-              const int made = ScaledBilinearAvx2(samples, rows.top, rows.bottom, rows.weight, u, du, want, texture.width,
-                                                  !opaqueTexels);
-              if (made > 0) {
-                StraightBlendAvx2(out, reinterpret_cast<const std::uint8_t*>(samples), made, B == SpanBlend::kAdd,
-                                  opaqueTexels, alphaScale);
-                out += static_cast<std::ptrdiff_t>(made - 4) * 4;
-                u += static_cast<std::uint64_t>(made - 4) * du;
+          for (; end - out >= (wide ? 4 : 16); out += 16, u += 4 * du) {
+            if (wide) {
+              // Samples eight at a time, blended as texel-for-pixel rows are, up to the row's end where
+              // the taps stay inside the texture; the loop's step adds nothing more after them.
+              const int drawn = ScaledBlendRowAvx2(out, rows.top, rows.bottom, rows.weight, u, du,
+                                                   static_cast<int>((end - out) / 4), texture.width,
+                                                   B == SpanBlend::kAdd, opaqueTexels, alphaScale);
+              if (drawn > 0) {
+                out += static_cast<std::ptrdiff_t>(drawn - 4) * 4;
+                u += static_cast<std::uint64_t>(drawn - 4) * du;
                 continue;
               }
+              if (end - out < 16) break;
             }
             Taps taps[4];
             bool inside = true;

@@ -1,6 +1,7 @@
 // The fast paths against the general path, byte for byte (the unused byte of 32-bit targets
 // included): untextured shapes of one colour (fills, fades, boxes, fills that read the target),
-// scaled and rotated bilinear sprites, pictures blended at a constant alpha and tinted glyph copies.
+// scaled and rotated bilinear sprites (near their own size among them), pictures blended at a
+// constant alpha and tinted glyph copies.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -162,6 +163,56 @@ TEST_F(FastPathTest, ScaledBilinearSprites) {
         float u1 = u0 + 0.5f + at(2) / 2, v1 = v0 + 0.5f + at(2) / 2;
         if (n % 4 == 0) u1 = u0 - u1 + 1;  // mirrored
         Draw(pf::D3DPT_TRIANGLESTRIP, Quad(x0, y0, x0 + width, y0 + height, diffuse, u0, v0, u1, v1));
+      }
+      results[fast] = RawTarget();
+    }
+    EXPECT_EQ(results[0], results[1]) << format.a;
+  }
+}
+
+// Sprites drawn near their own size or shrunk to as little as half (a tile row of texels a pixel up to
+// two), as the game draws its tiles and backgrounds at the camera's zoom: flat patches, clear and
+// opaque bands and mixed texels, rows of every length (so every length of last step), reaching the
+// texture's right edge and past it, blended or added, at full strength or scaled, onto random bytes.
+TEST_F(FastPathTest, SpritesNearTheirOwnSize) {
+  std::mt19937 random(97);
+  constexpr int kWidth = 150, kHeight = 40;
+  std::vector<std::uint32_t> sprite(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t alphas[] = {0, 255, static_cast<std::uint32_t>(random() & 0xFF)};
+      std::uint32_t texel = (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu) | alphas[random() % 3] << 24;
+      if (x % 50 < 20) texel = 0xFF000000u | static_cast<std::uint32_t>((x / 10 + y / 10) * 0x1F3D5B);  // flat patches
+      else if (x % 50 < 30) texel = static_cast<std::uint32_t>(random()) & 0x00FFFFFFu;                 // clear band
+      sprite[static_cast<std::size_t>(y) * kWidth + x] = texel;
+    }
+  }
+  // Texels a pixel: exactly 1/2, 2/3, near 1 either way, exactly 1 off the texel centres.
+  const float scales[] = {0.5f, 2.0f / 3, 0.75f, 0.99377f, 1.0f, 1.01f, 1.25f};
+  for (const Format& format : {kA8888, kX888}) {
+    std::vector<std::uint8_t> results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      std::mt19937 drawing(101);
+      OpenDevice(4, 4);
+      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 160, 48, kX888));
+      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+      Scribble(drawing);
+      pf::testing::UseSpecialisedSpans(fast == 1);
+      ModulateStage0(Texture(kWidth, kHeight, sprite, format));
+      Filter(pf::D3DTFG_LINEAR);
+      for (int n = 0; n < 120; ++n) {
+        if (drawing() % 2) Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_INVSRCALPHA);
+        else Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_ONE);
+        const std::uint32_t diffuse = drawing() % 3 ? 0xFFFFFFFFu : 0x70FFFFFFu;
+        const float scale = scales[drawing() % 7];
+        const auto at = [&](int range) { return static_cast<float>(drawing() % (range * 16)) / 16.0f; };
+        // A run of texels from anywhere in a row to its end and past it, a few rows high.
+        const float texelLeft = at(kWidth - 1), texels = 1 + at(kWidth - 1) + (n % 5 == 0 ? 4 : 0);
+        const float texelTop = at(kHeight - 4), rows = 1 + at(3);
+        const float x0 = at(150) - 10, y0 = at(46) - 2;
+        Draw(pf::D3DPT_TRIANGLESTRIP,
+             Quad(x0, y0, x0 + texels * scale, y0 + rows * scale, diffuse, texelLeft / kWidth, texelTop / kHeight,
+                  (texelLeft + texels) / kWidth, (texelTop + rows) / kHeight));
       }
       results[fast] = RawTarget();
     }
