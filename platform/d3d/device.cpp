@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/d3d/d3d_internal.h"
+#include "platform/d3d/raster_quads.h"
 
 namespace pf::d3d {
 namespace {
@@ -87,6 +88,22 @@ Vertex Decode(const std::uint8_t* base, const VertexLayout& layout, std::uint32_
     v.v[set] = uv[1];
   }
   return v;
+}
+
+// The fields of a vertex that a texel-for-pixel quad reads, its texture coordinates from `set`.
+QuadCorner CornerOf(const std::uint8_t* base, const VertexLayout& layout, int set, std::uint32_t index) {
+  const std::uint8_t* at = base + static_cast<std::size_t>(index) * layout.stride;
+  QuadCorner c{};
+  std::memcpy(&c.x, at, 4);
+  std::memcpy(&c.y, at + 4, 4);
+  c.diffuse = 0xFFFFFFFFu;
+  if (layout.diffuse >= 0) std::memcpy(&c.diffuse, at + layout.diffuse, 4);
+  if (layout.specular >= 0) std::memcpy(&c.specular, at + layout.specular, 4);
+  if (set < layout.sets) {
+    std::memcpy(&c.u, at + layout.texture + 8 * set, 4);
+    std::memcpy(&c.v, at + layout.texture + 8 * set + 4, 4);
+  }
+  return c;
 }
 
 const char* PrimitiveName(D3DPrimitiveType type) {
@@ -533,8 +550,18 @@ HResult DeviceObject::Draw(D3DPrimitiveType type, std::uint32_t fvf, const void*
     case D3DPT_LINESTRIP:
       for (std::uint32_t i = 0; i + 1 < count; ++i) DrawLine(st, vertex(i), vertex(i + 1));
       break;
-    case D3DPT_TRIANGLELIST:
+    case D3DPT_TRIANGLELIST: {
+      // Quads placed texel for pixel (glyphs, sprites, pictures) go through one plan for the list.
+      const QuadListPlan quads = indices == nullptr ? PlanQuadList(st) : QuadListPlan{};
       for (std::uint32_t i = 0; i + 2 < count;) {
+        if (i + 5 < count && quads.usable) {
+          QuadCorner corners[6];
+          for (std::uint32_t k = 0; k < 6; ++k) corners[k] = CornerOf(base, layout, quads.set, i + k);
+          if (DrawTexelQuad(st, quads, corners)) {
+            i += 6;
+            continue;
+          }
+        }
         if (i + 5 < count) {
           // Two triangles at a time: a quad's halves share their rows.
           const Vertex corners[6] = {vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3), vertex(i + 4), vertex(i + 5)};
@@ -548,6 +575,7 @@ HResult DeviceObject::Draw(D3DPrimitiveType type, std::uint32_t fvf, const void*
         }
       }
       break;
+    }
     case D3DPT_TRIANGLESTRIP:
       // Odd triangles swap their last two vertices to keep the winding; each starts at its own vertex.
       for (std::uint32_t i = 0; i + 2 < count; ++i) {
