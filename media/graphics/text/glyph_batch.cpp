@@ -4,6 +4,9 @@
 // texture up for every part, and with the vertices written where the batch has room for them.
 #include "media/graphics/text/glyph_batch.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -28,15 +31,33 @@ struct Corner {
 struct CacheGraph {
   const GraphRecord* graph;
   TextureFacts facts;
-  ScreenVertex corners[4];
+  __m128 x, y, u, v;  // the four corners' graph points and texture coordinates, a lane each
   float textureWidth, textureHeight;
   bool withTexture;
 };
 
 // Division by a texture side, as the part draw divides: by a product with the reciprocal where that
-// gives the same float (a power of two), else by a division.
-float DivideBy(float value, float divisor, float reciprocal) {
-  return reciprocal != 0.0f ? value * reciprocal : value / divisor;
+// gives the same float (a power of two), else by a division. Four lanes at once, each the scalar
+// operation's result.
+__m128 DivideBy(__m128 value, float divisor, float reciprocal) {
+  return reciprocal != 0.0f ? _mm_mul_ps(value, _mm_set1_ps(reciprocal)) : _mm_div_ps(value, _mm_set1_ps(divisor));
+}
+
+__m128 Select(__m128 mask, __m128 chosen, __m128 otherwise) {
+  return _mm_or_ps(_mm_and_ps(mask, chosen), _mm_andnot_ps(mask, otherwise));
+}
+
+// The corners' positions (one axis) clamped to [low, high], their texture coordinates and graph points
+// moved by the distance cut off: lane by lane what the part draw does corner by corner.
+void ClampAxis(__m128* position, __m128* texture, __m128* graphPoint, float low, float high, float side,
+               float reciprocal) {
+  const __m128 lo = _mm_set1_ps(low), hi = _mm_set1_ps(high);
+  const __m128 below = _mm_cmplt_ps(*position, lo), above = _mm_cmpgt_ps(*position, hi);
+  const __m128 cutLow = _mm_sub_ps(lo, *position), cutHigh = _mm_sub_ps(*position, hi);
+  *texture = Select(below, _mm_add_ps(*texture, DivideBy(cutLow, side, reciprocal)),
+                    Select(above, _mm_sub_ps(*texture, DivideBy(cutHigh, side, reciprocal)), *texture));
+  *graphPoint = Select(below, _mm_add_ps(*graphPoint, cutLow), Select(above, _mm_sub_ps(*graphPoint, cutHigh), *graphPoint));
+  *position = Select(below, lo, Select(above, hi, *position));
 }
 float ExactReciprocal(float side) {
   std::uint32_t bits = 0;
@@ -56,7 +77,11 @@ bool LookUp(const GraphRecord* graph, CacheGraph* out) {
   const SurfaceRecord* texture = GetSurfaceRecord(piece->texture);
   out->graph = graph;
   out->facts = PieceTextureFacts(piece);
-  for (int i = 0; i < 4; ++i) out->corners[i] = piece->corners[i];
+  const ScreenVertex* c = piece->corners;
+  out->x = _mm_setr_ps(c[0].x, c[1].x, c[2].x, c[3].x);
+  out->y = _mm_setr_ps(c[0].y, c[1].y, c[2].y, c[3].y);
+  out->u = _mm_setr_ps(c[0].u, c[1].u, c[2].u, c[3].u);
+  out->v = _mm_setr_ps(c[0].v, c[1].v, c[2].v, c[3].v);
   out->withTexture = texture != nullptr;
   out->textureWidth = texture != nullptr ? static_cast<float>(texture->width) : 0.0f;
   out->textureHeight = texture != nullptr ? static_cast<float>(texture->height) : 0.0f;
@@ -92,6 +117,13 @@ void WriteVertex(unsigned char* at, int kind, const Corner& c, float z, std::uin
   }
 }
 
+// How many more quads the batch takes as it stands (a triangle list, its stages applied) before a
+// reservation would draw it.
+int RoomInBatch(const Device3DSlot* s) {
+  if (s->primitiveType != pf::D3DPT_TRIANGLELIST || s->blendDirty || s->textureDirty) return 0;
+  return (kVertexCapacities[s->batchKind] - s->batchCount) / 6;
+}
+
 }  // namespace
 
 int G_D3D_DrawGlyphParts(const GraphPartDraw* parts, int count) {
@@ -123,6 +155,9 @@ int G_D3D_DrawGlyphParts(const GraphPartDraw* parts, int count) {
     reciprocalHeight[g] = ExactReciprocal(graphs[g].textureHeight);
   }
   bool prepared = false;
+  // Quads the batch takes before it must be drawn; 0 until the first is reserved.
+  int room = 0;
+  Device3DSlot* batch = nullptr;
   for (int i = 0; i < count; ++i) {
     const GraphPartDraw& draw = parts[i];
     IntRect cut = draw.part;
@@ -140,42 +175,46 @@ int G_D3D_DrawGlyphParts(const GraphPartDraw* parts, int count) {
     const float ox = g_draw.drawOffset.left + (draw.x - 0.5f), oy = g_draw.drawOffset.top + (draw.y - 0.5f);
     const std::uint32_t colour = alpha | (draw.tint & 0xFFFFFF);
     g_d3d.vertexColor = colour;
-    Corner quad[4];
-    for (int k = 0; k < 4; ++k) {
-      const ScreenVertex& c = cache.corners[k];
-      quad[k] = Corner{ox + c.x, oy + c.y, c.u, c.v, c.x, c.y};
-    }
+    __m128 x = _mm_add_ps(_mm_set1_ps(ox), cache.x), y = _mm_add_ps(_mm_set1_ps(oy), cache.y);
+    __m128 u = cache.u, v = cache.v, graphX = cache.x, graphY = cache.y;
     if (inside == 0 && cache.withTexture) {
       // Clamped to the part, the texture coordinates moved by the distance cut off.
-      const float left = static_cast<float>(cut.left) + offsetX, right = static_cast<float>(cut.right) + offsetX;
-      const float top = static_cast<float>(cut.top) + offsetY, bottom = static_cast<float>(cut.bottom) + offsetY;
-      const float width = cache.textureWidth, height = cache.textureHeight;
-      for (Corner& c : quad) {
-        if (c.x < left) {
-          const float d = left - c.x;
-          c.x = left, c.u += DivideBy(d, width, reciprocalWidth[g]), c.blendU += d;
-        } else if (c.x > right) {
-          const float d = c.x - right;
-          c.x = right, c.u -= DivideBy(d, width, reciprocalWidth[g]), c.blendU -= d;
-        }
-        if (c.y < top) {
-          const float d = top - c.y;
-          c.y = top, c.v += DivideBy(d, height, reciprocalHeight[g]), c.blendV += d;
-        } else if (c.y > bottom) {
-          const float d = c.y - bottom;
-          c.y = bottom, c.v -= DivideBy(d, height, reciprocalHeight[g]), c.blendV -= d;
-        }
-      }
+      ClampAxis(&x, &u, &graphX, static_cast<float>(cut.left) + offsetX, static_cast<float>(cut.right) + offsetX,
+                cache.textureWidth, reciprocalWidth[g]);
+      ClampAxis(&y, &v, &graphY, static_cast<float>(cut.top) + offsetY, static_cast<float>(cut.bottom) + offsetY,
+                cache.textureHeight, reciprocalHeight[g]);
     }
-    Device3DSlot* s = UsableSlot(slot);
-    if (cache.facts.texture != s->currentTexture) G_D3D_SetTexture(cache.facts.texture, slot);
-    unsigned char* at = G_D3D_ReserveTriangleVertices(slot, 6);
-    if (at == nullptr) return -1;
-    const int kind = s->batchKind;
+    float xs[4], ys[4], us[4], vs[4], gxs[4], gys[4];
+    _mm_storeu_ps(xs, x);
+    _mm_storeu_ps(ys, y);
+    _mm_storeu_ps(us, u);
+    _mm_storeu_ps(vs, v);
+    _mm_storeu_ps(gxs, graphX);
+    _mm_storeu_ps(gys, graphY);
+    if (room == 0) {
+      Device3DSlot* s = UsableSlot(slot);
+      if (cache.facts.texture != s->currentTexture) G_D3D_SetTexture(cache.facts.texture, slot);
+      if (G_D3D_ReserveTriangleVertices(slot, 6) == nullptr) return -1;
+      // The reservation holds this quad whatever the batch takes after it.
+      room = std::max(RoomInBatch(s), 1);
+      batch = s;
+    } else if (cache.facts.texture != batch->currentTexture) {
+      // A texture change may flush the batch or dirty the stages: reserved as the part draw reserves.
+      G_D3D_SetTexture(cache.facts.texture, slot);
+      if (G_D3D_ReserveTriangleVertices(slot, 6) == nullptr) return -1;
+      room = std::max(RoomInBatch(batch), 1);
+    }
+    unsigned char* at = batch->writePointer;
+    const int kind = batch->batchKind;
     const int size = kVertexSizes[kind];
     const int order[6] = {0, 1, 2, 3, 2, 1};
-    for (int k = 0; k < 6; ++k) WriteVertex(at + k * size, kind, quad[order[k]], z, colour);
-    G_D3D_CommitVertices(slot, 6);
+    for (int k = 0; k < 6; ++k) {
+      const int c = order[k];
+      WriteVertex(at + k * size, kind, Corner{xs[c], ys[c], us[c], vs[c], gxs[c], gys[c]}, z, colour);
+    }
+    batch->writePointer += 6 * size;
+    batch->batchCount += 6;
+    --room;
   }
   EndDirect3DDraw();
   return 0;
