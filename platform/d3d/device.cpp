@@ -106,6 +106,14 @@ QuadCorner CornerOf(const std::uint8_t* base, const VertexLayout& layout, int se
   return c;
 }
 
+// Whether the quad's last two vertices are, byte for byte, its third and second (the library's order).
+bool SecondHalfSharesCorners(const std::uint8_t* base, const VertexLayout& layout, std::uint32_t first) {
+  const std::size_t stride = static_cast<std::size_t>(layout.stride);
+  const std::uint8_t* at = base + first * stride;
+  return std::memcmp(at + 4 * stride, at + 2 * stride, stride) == 0 &&
+         std::memcmp(at + 5 * stride, at + stride, stride) == 0;
+}
+
 const char* PrimitiveName(D3DPrimitiveType type) {
   switch (type) {
     case D3DPT_POINTLIST: return "POINTLIST";
@@ -554,9 +562,9 @@ HResult DeviceObject::Draw(D3DPrimitiveType type, std::uint32_t fvf, const void*
       // Quads placed texel for pixel (glyphs, sprites, pictures) go through one plan for the list.
       const QuadListPlan quads = indices == nullptr ? PlanQuadList(st) : QuadListPlan{};
       for (std::uint32_t i = 0; i + 2 < count;) {
-        if (i + 5 < count && quads.usable) {
-          QuadCorner corners[6];
-          for (std::uint32_t k = 0; k < 6; ++k) corners[k] = CornerOf(base, layout, quads.set, i + k);
+        if (i + 5 < count && quads.usable && SecondHalfSharesCorners(base, layout, i)) {
+          QuadCorner corners[4];
+          for (std::uint32_t k = 0; k < 4; ++k) corners[k] = CornerOf(base, layout, quads.set, i + k);
           if (DrawTexelQuad(st, quads, corners)) {
             i += 6;
             continue;

@@ -73,10 +73,6 @@ __attribute__((target("avx2"))) bool SameWholeTexels(bool linear, double u1, dou
   return clear == 0xF && _mm256_movemask_pd(_mm256_cmp_pd(floors, otherHalf, _CMP_EQ_OQ)) == 0xF;
 }
 
-bool SameCorner(const QuadCorner& a, const QuadCorner& b) {
-  return a.x == b.x && a.y == b.y && a.u == b.u && a.v == b.v && a.diffuse == b.diffuse && a.specular == b.specular;
-}
-
 // One colour over both halves, as the triangle path requires of a rectangle.
 bool OneColour(const RasterState& st, const QuadCorner& topLeft, const QuadCorner& topRight,
                const QuadCorner& bottomLeft, const QuadCorner& bottomRight) {
@@ -117,9 +113,8 @@ QuadListPlan PlanQuadList(const RasterState& st) {
   return out;
 }
 
-bool DrawTexelQuad(const RasterState& st, const QuadListPlan& plan, const QuadCorner corners[6]) {
+bool DrawTexelQuad(const RasterState& st, const QuadListPlan& plan, const QuadCorner corners[4]) {
   const QuadCorner &topLeft = corners[0], &topRight = corners[1], &bottomLeft = corners[2], &bottomRight = corners[3];
-  if (!SameCorner(corners[4], bottomLeft) || !SameCorner(corners[5], topRight)) return false;
   if (topLeft.y != topRight.y || topLeft.x != bottomLeft.x || bottomRight.x != topRight.x ||
       bottomRight.y != bottomLeft.y) {
     return false;

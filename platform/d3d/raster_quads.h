@@ -31,8 +31,9 @@ struct QuadListPlan {
 
 QuadListPlan PlanQuadList(const RasterState& st);
 
-// `corners`: the six vertices of the quad's two triangles. False, with nothing drawn, when the quad
-// must go through the triangle path.
-bool DrawTexelQuad(const RasterState& st, const QuadListPlan& plan, const QuadCorner corners[6]);
+// `corners`: the quad's top-left, top-right, bottom-left and bottom-right vertices, of a list whose
+// second triangle is the bottom-right and the very vertices of the bottom-left and top-right corners.
+// False, with nothing drawn, when the quad must go through the triangle path.
+bool DrawTexelQuad(const RasterState& st, const QuadListPlan& plan, const QuadCorner corners[4]);
 
 }  // namespace pf::d3d
