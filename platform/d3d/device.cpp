@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/d3d/d3d_internal.h"
+#include "platform/d3d/raster_quads.h"
 #include "platform/d3d/texel_summary.h"
 
 namespace pf::d3d {
@@ -88,6 +89,30 @@ Vertex Decode(const std::uint8_t* base, const VertexLayout& layout, std::uint32_
     v.v[set] = uv[1];
   }
   return v;
+}
+
+// The fields of a vertex that a texel-for-pixel quad reads, its texture coordinates from `set`.
+QuadCorner CornerOf(const std::uint8_t* base, const VertexLayout& layout, int set, std::uint32_t index) {
+  const std::uint8_t* at = base + static_cast<std::size_t>(index) * layout.stride;
+  QuadCorner c{};
+  std::memcpy(&c.x, at, 4);
+  std::memcpy(&c.y, at + 4, 4);
+  c.diffuse = 0xFFFFFFFFu;
+  if (layout.diffuse >= 0) std::memcpy(&c.diffuse, at + layout.diffuse, 4);
+  if (layout.specular >= 0) std::memcpy(&c.specular, at + layout.specular, 4);
+  if (set < layout.sets) {
+    std::memcpy(&c.u, at + layout.texture + 8 * set, 4);
+    std::memcpy(&c.v, at + layout.texture + 8 * set + 4, 4);
+  }
+  return c;
+}
+
+// Whether the quad's last two vertices are, byte for byte, its third and second (the library's order).
+bool SecondHalfSharesCorners(const std::uint8_t* base, const VertexLayout& layout, std::uint32_t first) {
+  const std::size_t stride = static_cast<std::size_t>(layout.stride);
+  const std::uint8_t* at = base + first * stride;
+  return std::memcmp(at + 4 * stride, at + 2 * stride, stride) == 0 &&
+         std::memcmp(at + 5 * stride, at + stride, stride) == 0;
 }
 
 const char* PrimitiveName(D3DPrimitiveType type) {
@@ -539,8 +564,18 @@ HResult DeviceObject::Draw(D3DPrimitiveType type, std::uint32_t fvf, const void*
     case D3DPT_LINESTRIP:
       for (std::uint32_t i = 0; i + 1 < count; ++i) DrawLine(st, vertex(i), vertex(i + 1));
       break;
-    case D3DPT_TRIANGLELIST:
+    case D3DPT_TRIANGLELIST: {
+      // Quads placed texel for pixel (glyphs, sprites, pictures) go through one plan for the list.
+      const QuadListPlan quads = indices == nullptr ? PlanQuadList(st) : QuadListPlan{};
       for (std::uint32_t i = 0; i + 2 < count;) {
+        if (i + 5 < count && quads.usable && SecondHalfSharesCorners(base, layout, i)) {
+          QuadCorner corners[4];
+          for (std::uint32_t k = 0; k < 4; ++k) corners[k] = CornerOf(base, layout, quads.set, i + k);
+          if (DrawTexelQuad(st, quads, corners)) {
+            i += 6;
+            continue;
+          }
+        }
         if (i + 5 < count) {
           // Two triangles at a time: a quad's halves share their rows.
           const Vertex corners[6] = {vertex(i), vertex(i + 1), vertex(i + 2), vertex(i + 3), vertex(i + 4), vertex(i + 5)};
@@ -554,6 +589,7 @@ HResult DeviceObject::Draw(D3DPrimitiveType type, std::uint32_t fvf, const void*
         }
       }
       break;
+    }
     case D3DPT_TRIANGLESTRIP:
       // Odd triangles swap their last two vertices to keep the winding; each starts at its own vertex.
       for (std::uint32_t i = 0; i + 2 < count; ++i) {

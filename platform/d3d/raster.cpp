@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "platform/d3d/raster_pixel.h"
+#include "platform/d3d/raster_plan.h"
 #include "platform/d3d/raster_rect.h"
 #include "platform/d3d/raster_span.h"
 
@@ -41,12 +42,6 @@ std::int64_t SnapToSubpixel(double position) {
 std::uint64_t ToFixed(double texels) {
   if (!std::isfinite(texels)) return 0;
   const double scaled = std::clamp(texels, -1073741824.0, 1073741824.0) * 4294967296.0;
-  return static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5)));
-}
-
-// ToFixed for a value known to be finite and well inside the clamp.
-std::uint64_t ToFixedInRange(double texels) {
-  const double scaled = texels * 4294967296.0;
   return static_cast<std::uint64_t>(static_cast<std::int64_t>(scaled + (scaled >= 0 ? 0.5 : -0.5)));
 }
 
@@ -340,17 +335,6 @@ struct Setup {
   }
 };
 
-enum class Modulation { kNone, kDiffuse, kFactor };
-
-// How stage 0 maps onto a specialised span, when it does.
-struct FastPlan {
-  bool usable;
-  SpanBlend blend;
-  Modulation colour;
-  bool textureAlpha;
-  Modulation alpha;
-};
-
 bool IsCurrentOrDiffuse(std::uint32_t arg) { return arg == D3DTA_DIFFUSE || arg == D3DTA_CURRENT; }
 
 bool PlanColour(const Stage& s, Modulation* out) {
@@ -398,6 +382,8 @@ bool PlanAlpha(const Stage& s, bool* texture, Modulation* scale) {
   }
 }
 
+}  // namespace
+
 FastPlan PlanFastSpans(const RasterState& st) {
   FastPlan plan{};
   if (!g_fastSpans || st.stageCount != 1 || st.perspective) return plan;
@@ -421,9 +407,7 @@ FastPlan PlanFastSpans(const RasterState& st) {
   return plan;
 }
 
-std::uint32_t PlanValue(Modulation m, std::uint32_t diffuse, std::uint32_t factor) {
-  return m == Modulation::kDiffuse ? diffuse : m == Modulation::kFactor ? factor : 0xFFFFFFFFu;
-}
+namespace {
 
 bool ReadsOnlySource(std::uint32_t factor) {
   return factor == D3DBLEND_ZERO || factor == D3DBLEND_ONE || factor == D3DBLEND_SRCCOLOR ||
@@ -897,22 +881,6 @@ bool QueuedQuadRectangle(const Corners& a, const Corners& b, CornerRect* out) {
   }
   *out = CornerRect{a.x[0], a.y[0], a.x[1], a.y[2]};
   return true;
-}
-
-// The fractional part of a texel coordinate keeps this far from a texel edge on the rectangle path,
-// far beyond the rounding of either half's planes, so both halves pick the same texels.
-constexpr double kTexelEdgeMargin = 1.0 / 4096;
-
-bool ClearOfTexelEdges(double coordinate) {
-  const double fraction = coordinate - std::floor(coordinate);
-  return fraction > kTexelEdgeMargin && fraction < 1 - kTexelEdgeMargin;
-}
-
-// Both coordinates this close to the same texel centre: bilinear weights round to zero (they are
-// kept in 1/256, so anything within 1/512 of a centre does) for either.
-bool OnTexelCentre(double first, double second) {
-  const double centre = std::round(first - 0.5);
-  return std::fabs(first - 0.5 - centre) < kTexelEdgeMargin && std::fabs(second - 0.5 - centre) < kTexelEdgeMargin;
 }
 
 // The texture-coordinate planes of stage 0 of each half.

@@ -11,6 +11,7 @@
 #include "media/graphics/drawing/draw_entries.h"
 #include "media/graphics/graphs/d3d_graph_draw.h"
 #include "media/graphics/graphs/draw_state.h"
+#include "media/graphics/text/glyph_batch.h"
 #include "media/graphics/text/glyph_cache.h"
 #include "media/graphics/graphs/graph_record.h"
 #include "media/graphics/graphs/surface3d.h"
@@ -231,7 +232,7 @@ void FlushTextureGlyphs() {
   const int blendGraph = g_draw.blendGraph, border = g_draw.blendGraphBorderParam,
             range = g_draw.blendGraphBorderRange;
   if (blendGraph != -1) SetBlendGraph(-1, border, range);
-  G_D3D_BlitGraphParts(g_batch, count, 1, 1);
+  G_D3D_DrawGlyphParts(g_batch, count);
   if (blendGraph != -1) SetBlendGraph(blendGraph, border, range);
 }
 

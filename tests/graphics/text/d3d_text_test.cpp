@@ -1,10 +1,12 @@
 // Text through the Direct3D device: fonts whose glyph cache is a texture graph draw the same pixels
 // as the software text path, plain and edged, also when the string outgrows the cache; fonts without
-// one, and targets the device cannot render into, are drawn by the software path.
+// one, and targets the device cannot render into, are drawn by the software path; the glyph batch
+// queues the vertices of the general part draw.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -13,11 +15,13 @@
 #include "media/display/d3d_scene_wrappers.h"
 #include "media/display/screen_state.h"
 #include "media/graphics/drawing/draw_options.h"
+#include "media/graphics/graphs/d3d_graph_draw.h"
 #include "media/graphics/graphs/draw_state.h"
 #include "media/graphics/text/font_table.h"
 #include "media/graphics/graphs/graph_record.h"
 #include "media/graphics/graphs/surface2d.h"
 #include "media/graphics/graphs/surface_data.h"
+#include "media/graphics/text/glyph_batch.h"
 #include "media/graphics/text/text_draw.h"
 #include "media/pixels/pixel_format.h"
 #include "platform/d3d/d3d_testing.h"
@@ -124,6 +128,59 @@ TEST_F(Direct3DText, ADrawRegionCutsTheGlyphsOfABatchAsItCutsSoftwareText) {
   ASSERT_EQ(zelvo::SetDrawRegion(7, 8, 90, 17), 0);
   ExpectSamePixels(font, "MWgjQ@", 0x00FF80, 0xFF0000, 120, 28);
   ASSERT_EQ(zelvo::SetDrawRegion(0, 0, 640, 480), 0);
+}
+
+// The glyph batch writes the vertices the general part draw writes, byte for byte, for parts of both
+// cache graphs of an edged font placed anywhere (partly off the screen and off the draw region too),
+// under a draw offset and a cut draw region.
+TEST_F(Direct3DText, TheGlyphBatchQueuesThePartDrawsVertices) {
+  LibraryLockGuard lock;
+  const int font = CreateFontToHandle(nullptr, 16, 6, 1, -1, 2, 0, -1, -1);
+  ASSERT_GE(font, 0);
+  const FontRecord* record = GetFontRecord(font);
+  ASSERT_NE(record->edgeCacheGraph, -1);
+  const GraphRecord* graphs[2] = {GetGraphRecord(record->cacheGraph), GetGraphRecord(record->edgeCacheGraph)};
+  std::mt19937 random(41);
+  std::vector<GraphPartDraw> parts;
+  for (int i = 0; i < 60; ++i) {
+    const GraphRecord* graph = graphs[i % 2];
+    const int width = 1 + static_cast<int>(random() % 20), height = 1 + static_cast<int>(random() % 20);
+    const int left = static_cast<int>(random() % (graph->width - width + 1));
+    const int top = static_cast<int>(random() % (graph->height - height + 1));
+    const int x = static_cast<int>(random() % 240) - 20, y = static_cast<int>(random() % 120) - 20;
+    parts.push_back(GraphPartDraw{graph, x - left, y - top, IntRect{x, y, x + width, y + height},
+                                  static_cast<std::uint32_t>(random()) & 0xFFFFFF});
+  }
+  // The vertices one way of queueing leaves in the batch, the batch emptied before and after.
+  auto queued = [&](bool glyphBatch) {
+    G_D3D_FlushBatchCurrent();
+    if (glyphBatch) EXPECT_EQ(G_D3D_DrawGlyphParts(parts.data(), static_cast<int>(parts.size())), 0);
+    else EXPECT_EQ(G_D3D_BlitGraphParts(parts.data(), static_cast<int>(parts.size()), 1, 1), 0);
+    const Device3DSlot& slot = g_d3d.slots[g_d3d.currentDevice];
+    const unsigned char* from = slot.vertexBuffers[slot.batchKind];
+    std::vector<unsigned char> bytes(from, from + slot.batchCount * kVertexSizes[slot.batchKind]);
+    bytes.push_back(static_cast<unsigned char>(g_d3d.vertexColor));
+    G_D3D_FlushBatchCurrent();
+    return bytes;
+  };
+  struct Setting {
+    int offsetX, offsetY;
+    IntRect region;
+  };
+  for (const Setting& setting : {Setting{0, 0, {0, 0, 640, 480}}, Setting{3, 2, {0, 0, 600, 440}},
+                                 Setting{0, 0, {7, 8, 190, 77}}, Setting{5, 4, {13, 2, 101, 90}}}) {
+    ASSERT_EQ(zelvo::SetDrawRegion(setting.region.left, setting.region.top, setting.region.right,
+                                   setting.region.bottom),
+              0);
+    g_draw.drawOffset.left = setting.offsetX;
+    g_draw.drawOffset.top = setting.offsetY;
+    const std::vector<unsigned char> general = queued(false);
+    EXPECT_GT(general.size(), 1000u);
+    EXPECT_EQ(queued(true), general) << setting.offsetX << " " << setting.region.left;
+  }
+  g_draw.drawOffset.left = g_draw.drawOffset.top = 0;
+  ASSERT_EQ(zelvo::SetDrawRegion(0, 0, 640, 480), 0);
+  EXPECT_EQ(ReleaseFontHandle(font), 0);
 }
 
 TEST_F(Direct3DText, FontsWithoutATextureCacheUseTheSoftwarePath) {

@@ -646,4 +646,98 @@ TEST_F(FastPathTest, SpritesRedrawnAfterTheirTexelsChange) {
   }
 }
 
+// Lists of quads in the library's order, planned once per list and each drawn as a rectangle where it
+// is one placed texel for pixel: 16-bit glyph textures copied under the alpha test and 32-bit sprite
+// textures copied, blended or added, point sampled or bilinear, shaded flat or Gouraud, culled or not.
+// Among the quads that are rectangles (texel centres or edges under pixel centres, off the 1/256 grid,
+// partly off the target) go near misses that must take the triangle path: one corner moved or given
+// another texture coordinate or colour, a shared corner that differs between the halves, a scaled or
+// mirrored quad, a quad a fraction of a texel wider or taller in texels than in pixels, and a quad of
+// no width.
+TEST_F(FastPathTest, TexelQuadLists) {
+  constexpr int kWidth = 32, kHeight = 16;
+  std::mt19937 random(131);
+  std::vector<std::uint32_t> texels(kWidth * kHeight);
+  for (auto& t : texels) t = static_cast<std::uint32_t>(random());
+  struct Setting {
+    Format format;
+    std::uint32_t source, destination;  // destination 0: the blend off
+  };
+  const Setting settings[] = {{k1555, 0, 0},
+                              {k4444, 0, 0},
+                              {kA8888, pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_INVSRCALPHA},
+                              {kA8888, pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_ONE},
+                              {kX888, 0, 0}};
+  const float offsets[] = {0.0f, 0.0f, 0.0f, 1.0f / 512, -1.0f / 512, 3.0f / 512, 0.25f, -0.5f};
+  for (const Setting& setting : settings) {
+    std::vector<std::uint8_t> results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      std::mt19937 drawing(137);
+      OpenDevice(4, 4);
+      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 71, 33, kX888));
+      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+      Scribble(drawing);
+      pf::testing::UseSpecialisedSpans(fast == 1);
+      ModulateStage0(Texture(kWidth, kHeight, texels, setting.format));
+      if (setting.destination != 0) Blend(setting.source, setting.destination);
+      else device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
+      for (int n = 0; n < 50; ++n) {
+        Filter(n % 3 == 2 ? pf::D3DTFG_LINEAR : pf::D3DTFG_POINT);
+        device_->SetRenderState(pf::D3DRS_SHADEMODE, n % 4 == 1 ? pf::D3DSHADE_FLAT : pf::D3DSHADE_GOURAUD);
+        device_->SetRenderState(pf::D3DRS_CULLMODE, n % 7 == 3 ? pf::D3DCULL_CCW : pf::D3DCULL_NONE);
+        const bool alphaTest = setting.destination == 0 && drawing() % 2 == 0;
+        device_->SetRenderState(pf::D3DRS_ALPHATESTENABLE, alphaTest);
+        device_->SetRenderState(pf::D3DRS_ALPHAFUNC, alphaTest ? pf::D3DCMP_GREATEREQUAL : pf::D3DCMP_ALWAYS);
+        device_->SetRenderState(pf::D3DRS_ALPHAREF, drawing() % 256);
+        std::vector<TexturedVertex> list;
+        for (int part = 0; part < 7; ++part) {
+          const std::uint32_t tint = drawing() % 3 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(drawing());
+          const int width = 1 + static_cast<int>(drawing() % 19), height = 1 + static_cast<int>(drawing() % 12);
+          const int sx = static_cast<int>(drawing() % (kWidth - width + 1));
+          const int sy = static_cast<int>(drawing() % (kHeight - height + 1));
+          const float dx = offsets[drawing() % std::size(offsets)], dy = offsets[drawing() % std::size(offsets)];
+          const bool centred = drawing() % 2 == 0;
+          const float shift = centred ? 0.0f : -0.5f, texelShift = centred ? 0.5f : 0.0f;
+          const float x = static_cast<float>(static_cast<int>(drawing() % 90) - 20) + shift + dx;
+          const float y = static_cast<float>(static_cast<int>(drawing() % 45) - 10) + shift + dy;
+          const float x1 = x + width, y1 = y + height;
+          const int change = static_cast<int>(drawing() % 14);
+          // Now and then the texels nudged off the pixel centres, towards a texel edge (always for the
+          // quads whose texels drift).
+          const float nudge = change == 8 || change == 9 || drawing() % 3 == 0 ? (drawing() % 2 ? 0.4f : -0.4f) : 0.0f;
+          const float u0 = (sx + texelShift + dx + nudge) / kWidth, v0 = (sy + texelShift + dy + nudge) / kHeight;
+          const float u1 = (sx + width + texelShift + dx + nudge) / kWidth;
+          const float v1 = (sy + height + texelShift + dy + nudge) / kHeight;
+          TexturedVertex corner[6] = {{x, y, 0, 1, tint, u0, v0},   {x1, y, 0, 1, tint, u1, v0},
+                                      {x, y1, 0, 1, tint, u0, v1},  {x1, y1, 0, 1, tint, u1, v1},
+                                      {x, y1, 0, 1, tint, u0, v1},  {x1, y, 0, 1, tint, u1, v0}};
+          const int k = static_cast<int>(drawing() % 6);
+          switch (change) {
+            case 0: corner[k].x += 1.0f / 64; break;
+            case 1: corner[k].y -= 1.0f / 64; break;
+            case 2: corner[k].u += 1.0f / (4 * kWidth); break;
+            case 3: corner[k].v += 1.0f / (4 * kHeight); break;
+            case 4: corner[k].diffuse ^= 0x40404040u; break;
+            case 5: corner[3].x = corner[5].x = corner[1].x = x + 1.5f * width; break;
+            case 6: std::swap(corner[0].u, corner[1].u), corner[2].u = corner[4].u = corner[0].u,
+                    corner[3].u = corner[5].u = corner[1].u; break;
+            case 7: corner[1].x = corner[3].x = corner[5].x = x; break;
+            // A twelfth of a texel more or less across or down than pixels: both halves start in the
+            // same texel, and a nudged quad's texels drift into the next ones.
+            case 8: corner[1].u = corner[3].u = corner[5].u = u1 + 0.08f / kWidth; break;
+            case 9: corner[2].v = corner[3].v = corner[4].v = v1 - 0.08f / kHeight; break;
+            default: break;
+          }
+          list.insert(list.end(), corner, corner + 6);
+        }
+        Draw(pf::D3DPT_TRIANGLELIST, list);
+        // After each list: later quads would cover a wrong pixel.
+        const std::vector<std::uint8_t> target = RawTarget();
+        results[fast].insert(results[fast].end(), target.begin(), target.end());
+      }
+    }
+    EXPECT_EQ(results[0], results[1]) << setting.format.bits << " " << setting.format.a << " " << setting.destination;
+  }
+}
+
 }  // namespace
