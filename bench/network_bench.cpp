@@ -15,7 +15,9 @@
 // packets). All are timed by the process's CPU time, every thread counted: on the one core they
 // are given that is all the time either side takes, while the other programs of a loaded machine
 // do not count. The repetitions of all of them run in a random interleaved order, so that a change
-// in the machine's load over the run falls on every side alike.
+// in the machine's load over the run falls on every side alike. Every side's payloads sit at the
+// same place: 4 bytes into a buffer, behind the room of a length, as a peer's framed payload is
+// (the kernel copies a payload at one offset from its socket memory faster than at another).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
@@ -80,23 +82,27 @@ void BM_FramedMessages(benchmark::State& state) {
     state.SkipWithError("no connection");
     return;
   }
+  // The payloads sit where the peers' do: 4 bytes into a buffer that starts with room for a length.
   const std::vector<char> message = MessageBytes(size);
-  std::vector<char> received(static_cast<std::size_t>(size));
+  std::vector<char> sendBuffer(static_cast<std::size_t>(size) + 4), receiveBuffer(static_cast<std::size_t>(size) + 4);
+  char* const payload = sendBuffer.data() + 4;
+  char* const received = receiveBuffer.data() + 4;
+  std::memcpy(payload, message.data(), message.size());
   for (int check = 0; check < 2 && !state.error_occurred(); ++check) {
-    std::fill(received.begin(), received.end(), 0);
-    zelvo::NetWorkSend(client, message.data(), size);
+    std::memset(received, 0, message.size());
+    zelvo::NetWorkSend(client, payload, size);
     for (int pass = 0; pass < 1000000 && zelvo::GetNetWorkDataLength(server) < size; ++pass) {
     }
-    if (zelvo::NetWorkRecv(server, received.data(), size) != 0 || received != message) {
+    if (zelvo::NetWorkRecv(server, received, size) != 0 || std::memcmp(received, message.data(), message.size()) != 0) {
       state.SkipWithError("the message read is not the message sent");
     }
   }
   for (auto _ : state) {
     if (state.error_occurred()) break;
-    zelvo::NetWorkSend(client, message.data(), size);
+    zelvo::NetWorkSend(client, payload, size);
     while (zelvo::GetNetWorkDataLength(server) < size) {
     }
-    zelvo::NetWorkRecv(server, received.data(), size);
+    zelvo::NetWorkRecv(server, received, size);
   }
   SetRate(state, size);
   zelvo::CloseNetWorkConnection(client);
