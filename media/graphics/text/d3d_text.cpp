@@ -87,8 +87,16 @@ constexpr int kBatchParts = 256;
 GraphPartDraw g_batch[kBatchParts];
 int g_batchCount = 0;
 
+// The cache graph of the last part added and its record, so a string's glyphs look it up once.
+int g_lastGraph = -1;
+const GraphRecord* g_lastRecord = nullptr;
+
 void AddPart(int graph, int x, int y, int left, int top, int width, int height, std::uint32_t tint) {
-  const GraphRecord* record = GetGraphRecord(graph);
+  if (graph != g_lastGraph) {
+    g_lastRecord = GetGraphRecord(graph);
+    g_lastGraph = graph;
+  }
+  const GraphRecord* record = g_lastRecord;
   if (record == nullptr) return;
   if (g_batchCount == kBatchParts) FlushTextureGlyphs();
   g_batch[g_batchCount++] = GraphPartDraw{record, x - left, y - top, IntRect{x, y, x + width, y + height}, tint};
@@ -224,6 +232,8 @@ void QueueTextureGlyph(const FontRecord* font, const GlyphSlot* glyph, int x, in
 }
 
 void FlushTextureGlyphs() {
+  // A graph may be deleted or its handle reused before the next string.
+  g_lastGraph = -1;
   if (g_batchCount == 0) return;
   const int count = g_batchCount;
   g_batchCount = 0;

@@ -39,7 +39,7 @@ struct CacheGraph {
 // Division by a texture side, as the part draw divides: by a product with the reciprocal where that
 // gives the same float (a power of two), else by a division. Four lanes at once, each the scalar
 // operation's result.
-__m128 DivideBy(__m128 value, float divisor, float reciprocal) {
+[[gnu::always_inline]] inline __m128 DivideBy(__m128 value, float divisor, float reciprocal) {
   return reciprocal != 0.0f ? _mm_mul_ps(value, _mm_set1_ps(reciprocal)) : _mm_div_ps(value, _mm_set1_ps(divisor));
 }
 
@@ -49,7 +49,7 @@ __m128 Select(__m128 mask, __m128 chosen, __m128 otherwise) {
 
 // The corners' positions (one axis) clamped to [low, high], their texture coordinates and graph points
 // moved by the distance cut off: lane by lane what the part draw does corner by corner.
-void ClampAxis(__m128* position, __m128* texture, __m128* graphPoint, float low, float high, float side,
+[[gnu::always_inline]] inline void ClampAxis(__m128* position, __m128* texture, __m128* graphPoint, float low, float high, float side,
                float reciprocal) {
   const __m128 lo = _mm_set1_ps(low), hi = _mm_set1_ps(high);
   const __m128 below = _mm_cmplt_ps(*position, lo), above = _mm_cmpgt_ps(*position, hi);
