@@ -207,10 +207,16 @@ int G_D3D_DrawGlyphParts(const GraphPartDraw* parts, int count) {
     unsigned char* at = batch->writePointer;
     const int kind = batch->batchKind;
     const int size = kVertexSizes[kind];
-    const int order[6] = {0, 1, 2, 3, 2, 1};
-    for (int k = 0; k < 6; ++k) {
-      const int c = order[k];
-      WriteVertex(at + k * size, kind, Corner{xs[c], ys[c], us[c], vs[c], gxs[c], gys[c]}, z, colour);
+    // The two triangles are corners 0, 1, 2 and 3, 2, 1: the last two vertices repeat the middle two.
+    for (int c = 0; c < 4; ++c) {
+      WriteVertex(at + c * size, kind, Corner{xs[c], ys[c], us[c], vs[c], gxs[c], gys[c]}, z, colour);
+    }
+    if (kind == 2) {
+      std::memcpy(at + 4 * size, at + 2 * size, sizeof(BlendGraphVertex));
+      std::memcpy(at + 5 * size, at + 1 * size, sizeof(BlendGraphVertex));
+    } else {
+      std::memcpy(at + 4 * size, at + 2 * size, sizeof(ScreenVertex));
+      std::memcpy(at + 5 * size, at + 1 * size, sizeof(ScreenVertex));
     }
     batch->writePointer += 6 * size;
     batch->batchCount += 6;
