@@ -37,32 +37,41 @@ struct Constants {
   bool scaled;
 };
 
-// Sixteen texels, one a 16-bit lane, to the pixels written (as their low and high halves: green and
-// blue, and the opaque alpha and red) and the lanes that pass the test.
+// The lanes of sixteen texels, one a 16-bit lane, that pass the test.
+template <PixelKind T>
+ZELVO_D3D_AVX2 inline __m256i PassingLanes(__m256i raw, const Constants& k, bool textureAlpha) {
+  __m256i alpha;
+  if (!textureAlpha) {
+    alpha = _mm256_set1_epi16(255);
+  } else if constexpr (T == PixelKind::k1555) {
+    alpha = _mm256_srli_epi16(_mm256_srai_epi16(raw, 15), 8);
+  } else {
+    alpha = Widen4Lanes(_mm256_srli_epi16(raw, 12));
+  }
+  if (k.scaled) alpha = ScaleLanes(alpha, k.alphaScale);
+  return _mm256_cmpgt_epi16(alpha, k.below);
+}
+
+// Sixteen texels to the pixels written, as their low and high halves: green and blue, and the
+// opaque alpha and red.
 template <PixelKind T, bool Modulated>
-ZELVO_D3D_AVX2 inline void Pixels(__m256i raw, const Constants& k, bool textureAlpha, __m256i* low, __m256i* high,
-                                  __m256i* pass) {
+ZELVO_D3D_AVX2 inline void Pixels(__m256i raw, const Constants& k, __m256i* low, __m256i* high) {
   const __m256i five = _mm256_set1_epi16(0x1F), four = _mm256_set1_epi16(0xF);
-  __m256i red, green, blue, alpha;
+  __m256i red, green, blue;
   if constexpr (T == PixelKind::k1555) {
     red = Widen5Lanes(_mm256_and_si256(_mm256_srli_epi16(raw, 10), five));
     green = Widen5Lanes(_mm256_and_si256(_mm256_srli_epi16(raw, 5), five));
     blue = Widen5Lanes(_mm256_and_si256(raw, five));
-    alpha = _mm256_srli_epi16(_mm256_srai_epi16(raw, 15), 8);
   } else {
     red = Widen4Lanes(_mm256_and_si256(_mm256_srli_epi16(raw, 8), four));
     green = Widen4Lanes(_mm256_and_si256(_mm256_srli_epi16(raw, 4), four));
     blue = Widen4Lanes(_mm256_and_si256(raw, four));
-    alpha = Widen4Lanes(_mm256_srli_epi16(raw, 12));
   }
   if constexpr (Modulated) {
     red = ScaleLanes(red, k.red);
     green = ScaleLanes(green, k.green);
     blue = ScaleLanes(blue, k.blue);
   }
-  if (!textureAlpha) alpha = _mm256_set1_epi16(255);
-  if (k.scaled) alpha = ScaleLanes(alpha, k.alphaScale);
-  *pass = _mm256_cmpgt_epi16(alpha, k.below);
   *low = _mm256_or_si256(_mm256_slli_epi16(green, 8), blue);
   *high = _mm256_or_si256(red, _mm256_set1_epi16(static_cast<short>(0xFF00)));
 }
@@ -96,18 +105,20 @@ ZELVO_D3D_AVX2 void CopyRectangle(const RectangleRun& run) {
   k.below = _mm256_set1_epi16(static_cast<short>(static_cast<int>(run.alphaFloor) - 1));
   const bool textureAlpha = run.textureAlpha;
   const int whole = run.width & ~15, rest = run.width - whole;
-  // The lanes of the last, shorter step, in its two halves.
-  const __m256i restFirst = _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-  const __m256i restSecond =
-      _mm256_cmpgt_epi32(_mm256_set1_epi32(rest), _mm256_setr_epi32(8, 9, 10, 11, 12, 13, 14, 15));
+  // The lanes of the last, shorter step.
+  const __m256i restLanes = _mm256_cmpgt_epi16(_mm256_set1_epi16(static_cast<short>(rest)),
+                                               _mm256_setr_epi16(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15));
   const bool readAhead = whole + 16 <= run.texelsReadable;
   std::uint8_t* row = run.destination;
   const std::uint8_t* texels = run.texels;
   for (int y = 0; y < run.height; ++y, row += run.pitch, texels += run.texelPitch) {
     for (int x = 0; x < whole; x += 16) {
-      __m256i low, high, pass, first, second, passFirst, passSecond;
-      Pixels<T, Modulated>(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 2 * x)), k, textureAlpha,
-                           &low, &high, &pass);
+      const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + 2 * x));
+      const __m256i pass = PassingLanes<T>(raw, k, textureAlpha);
+      // A glyph's blank rows write nothing.
+      if (_mm256_testz_si256(pass, pass)) continue;
+      __m256i low, high, first, second, passFirst, passSecond;
+      Pixels<T, Modulated>(raw, k, &low, &high);
       Interleave(low, high, &first, &second);
       Interleave(pass, pass, &passFirst, &passSecond);
       Store(row + 4 * x, first, passFirst);
@@ -122,12 +133,14 @@ ZELVO_D3D_AVX2 void CopyRectangle(const RectangleRun& run) {
       std::memcpy(last, texels + 2 * whole, static_cast<std::size_t>(rest) * 2);
       lastTexels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(last));
     }
-    __m256i low, high, pass, first, second, passFirst, passSecond;
-    Pixels<T, Modulated>(lastTexels, k, textureAlpha, &low, &high, &pass);
+    const __m256i pass = _mm256_and_si256(PassingLanes<T>(lastTexels, k, textureAlpha), restLanes);
+    if (_mm256_testz_si256(pass, pass)) continue;
+    __m256i low, high, first, second, passFirst, passSecond;
+    Pixels<T, Modulated>(lastTexels, k, &low, &high);
     Interleave(low, high, &first, &second);
     Interleave(pass, pass, &passFirst, &passSecond);
-    Store(row + 4 * whole, first, _mm256_and_si256(passFirst, restFirst));
-    if (rest > 8) Store(row + 4 * whole + 32, second, _mm256_and_si256(passSecond, restSecond));
+    Store(row + 4 * whole, first, passFirst);
+    if (rest > 8) Store(row + 4 * whole + 32, second, passSecond);
   }
 }
 

@@ -77,18 +77,21 @@ void WriteCellTexels(const FontRecord* font, int cell, int left, int top, int ha
   UnlockSurfaceRecord(piece->texture, &rect);
 }
 
-void CellPlace(const FontRecord* font, int cell, int* left, int* top) {
-  *left = cell / font->cellsPerColumn * font->cellSize;
-  *top = cell % font->cellsPerColumn * font->cellSize;
-}
-
 // The glyph batch: parts of the cache graphs waiting for the device, in drawing order.
 constexpr int kBatchParts = 256;
 GraphPartDraw g_batch[kBatchParts];
 int g_batchCount = 0;
 
+// The cache graph of the last part added and its record, so a string's glyphs look it up once.
+int g_lastGraph = -1;
+const GraphRecord* g_lastRecord = nullptr;
+
 void AddPart(int graph, int x, int y, int left, int top, int width, int height, std::uint32_t tint) {
-  const GraphRecord* record = GetGraphRecord(graph);
+  if (graph != g_lastGraph) {
+    g_lastRecord = GetGraphRecord(graph);
+    g_lastGraph = graph;
+  }
+  const GraphRecord* record = g_lastRecord;
   if (record == nullptr) return;
   if (g_batchCount == kBatchParts) FlushTextureGlyphs();
   g_batch[g_batchCount++] = GraphPartDraw{record, x - left, y - top, IntRect{x, y, x + width, y + height}, tint};
@@ -172,16 +175,14 @@ void UploadGlyphCell(FontRecord* font, const GlyphSlot* glyph) {
   if (font->cacheGraph == -1 || glyph->cell < 0) return;
   // Queued draws of the texture land before its texels change.
   G_D3D_FlushBatchCurrent();
-  int left = 0, top = 0;
-  CellPlace(font, glyph->cell, &left, &top);
+  const int left = glyph->cellLeft, top = glyph->cellTop;
   WriteCellTexels(font, glyph->cell, left, top, font->cacheGraph, false);
   if (font->edgeCacheGraph != -1) WriteCellTexels(font, glyph->cell, left, top, font->edgeCacheGraph, true);
 }
 
 void DrawTextureGlyph(const FontRecord* font, const GlyphSlot* glyph, int x, int y, double pen, int scaled,
                       double scaleX, double scaleY, std::uint32_t textRgb, std::uint32_t edgeRgb) {
-  int left = 0, top = 0;
-  CellPlace(font, glyph->cell, &left, &top);
+  const int left = glyph->cellLeft, top = glyph->cellTop;
   const std::uint32_t savedTint = g_draw.drawTint;
   const int blendGraph = g_draw.blendGraph, border = g_draw.blendGraphBorderParam,
             range = g_draw.blendGraphBorderRange;
@@ -216,14 +217,15 @@ int TextureGlyphsBatchable() {
 
 void QueueTextureGlyph(const FontRecord* font, const GlyphSlot* glyph, int x, int y, double pen,
                        std::uint32_t textRgb, std::uint32_t edgeRgb) {
-  int left = 0, top = 0;
-  CellPlace(font, glyph->cell, &left, &top);
+  const int left = glyph->cellLeft, top = glyph->cellTop;
   const int at = x + static_cast<int>(pen) + glyph->originX, atY = y + glyph->originY;
   if (font->edgeCacheGraph != -1) AddPart(font->edgeCacheGraph, at, atY, left, top, glyph->width, glyph->height, edgeRgb);
   AddPart(font->cacheGraph, at, atY, left, top, glyph->width, glyph->height, textRgb);
 }
 
 void FlushTextureGlyphs() {
+  // A graph may be deleted or its handle reused before the next string.
+  g_lastGraph = -1;
   if (g_batchCount == 0) return;
   const int count = g_batchCount;
   g_batchCount = 0;

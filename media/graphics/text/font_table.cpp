@@ -131,7 +131,15 @@ void FreeSlot(int slot) {
 
 void ResetGlyphSlots(FontRecord* font) {
   std::memset(font->glyphSlots, 0, sizeof font->glyphSlots);
-  for (int i = 0; i < kGlyphSlotEntries; ++i) font->glyphSlots[i].cell = i < font->cellCount ? i : -1;
+  for (int i = 0; i < kGlyphSlotEntries; ++i) {
+    GlyphSlot& slot = font->glyphSlots[i];
+    slot.cell = i < font->cellCount ? i : -1;
+    // Placed once here rather than divided out for every glyph drawn.
+    if (slot.cell >= 0 && font->cellsPerColumn > 0) {
+      slot.cellLeft = slot.cell / font->cellsPerColumn * font->cellSize;
+      slot.cellTop = slot.cell % font->cellsPerColumn * font->cellSize;
+    }
+  }
   font->cursor = 0;
 }
 

@@ -22,6 +22,7 @@ struct GlyphSlot {
   int inUse;
   int ownerCode;     // the code-map entry that maps to this slot
   int cell;          // cell index, -1 past the last cell
+  int cellLeft, cellTop;  // of the cell in the texture cache: cells run down a column, then across
   int originX, originY;   // of the glyph bitmap inside the character box
   int advance;
   int width, height; // 0 x 0 for a blank glyph

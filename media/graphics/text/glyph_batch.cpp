@@ -39,7 +39,7 @@ struct CacheGraph {
 // Division by a texture side, as the part draw divides: by a product with the reciprocal where that
 // gives the same float (a power of two), else by a division. Four lanes at once, each the scalar
 // operation's result.
-__m128 DivideBy(__m128 value, float divisor, float reciprocal) {
+[[gnu::always_inline]] inline __m128 DivideBy(__m128 value, float divisor, float reciprocal) {
   return reciprocal != 0.0f ? _mm_mul_ps(value, _mm_set1_ps(reciprocal)) : _mm_div_ps(value, _mm_set1_ps(divisor));
 }
 
@@ -49,7 +49,7 @@ __m128 Select(__m128 mask, __m128 chosen, __m128 otherwise) {
 
 // The corners' positions (one axis) clamped to [low, high], their texture coordinates and graph points
 // moved by the distance cut off: lane by lane what the part draw does corner by corner.
-void ClampAxis(__m128* position, __m128* texture, __m128* graphPoint, float low, float high, float side,
+[[gnu::always_inline]] inline void ClampAxis(__m128* position, __m128* texture, __m128* graphPoint, float low, float high, float side,
                float reciprocal) {
   const __m128 lo = _mm_set1_ps(low), hi = _mm_set1_ps(high);
   const __m128 below = _mm_cmplt_ps(*position, lo), above = _mm_cmpgt_ps(*position, hi);
@@ -207,10 +207,16 @@ int G_D3D_DrawGlyphParts(const GraphPartDraw* parts, int count) {
     unsigned char* at = batch->writePointer;
     const int kind = batch->batchKind;
     const int size = kVertexSizes[kind];
-    const int order[6] = {0, 1, 2, 3, 2, 1};
-    for (int k = 0; k < 6; ++k) {
-      const int c = order[k];
-      WriteVertex(at + k * size, kind, Corner{xs[c], ys[c], us[c], vs[c], gxs[c], gys[c]}, z, colour);
+    // The two triangles are corners 0, 1, 2 and 3, 2, 1: the last two vertices repeat the middle two.
+    for (int c = 0; c < 4; ++c) {
+      WriteVertex(at + c * size, kind, Corner{xs[c], ys[c], us[c], vs[c], gxs[c], gys[c]}, z, colour);
+    }
+    if (kind == 2) {
+      std::memcpy(at + 4 * size, at + 2 * size, sizeof(BlendGraphVertex));
+      std::memcpy(at + 5 * size, at + 1 * size, sizeof(BlendGraphVertex));
+    } else {
+      std::memcpy(at + 4 * size, at + 2 * size, sizeof(ScreenVertex));
+      std::memcpy(at + 5 * size, at + 1 * size, sizeof(ScreenVertex));
     }
     batch->writePointer += 6 * size;
     batch->batchCount += 6;
