@@ -94,6 +94,17 @@ ZELVO_D3D_AVX2 inline void Store(std::uint8_t* at, __m256i pixels, __m256i lanes
   }
 }
 
+// Sixteen texels' pixels stored where their lanes pass, the second eight only when `both`.
+template <PixelKind T, bool Modulated>
+ZELVO_D3D_AVX2 inline void StoreSixteen(std::uint8_t* to, __m256i texels, __m256i pass, const Constants& k, bool both) {
+  __m256i low, high, first, second, passFirst, passSecond;
+  Pixels<T, Modulated>(texels, k, &low, &high);
+  Interleave(low, high, &first, &second);
+  Interleave(pass, pass, &passFirst, &passSecond);
+  Store(to, first, passFirst);
+  if (both) Store(to + 32, second, passSecond);
+}
+
 template <PixelKind T, bool Modulated>
 ZELVO_D3D_AVX2 void CopyRectangle(const RectangleRun& run) {
   Constants k{};
@@ -117,12 +128,7 @@ ZELVO_D3D_AVX2 void CopyRectangle(const RectangleRun& run) {
       const __m256i pass = PassingLanes<T>(raw, k, textureAlpha);
       // A glyph's blank rows write nothing.
       if (_mm256_testz_si256(pass, pass)) continue;
-      __m256i low, high, first, second, passFirst, passSecond;
-      Pixels<T, Modulated>(raw, k, &low, &high);
-      Interleave(low, high, &first, &second);
-      Interleave(pass, pass, &passFirst, &passSecond);
-      Store(row + 4 * x, first, passFirst);
-      Store(row + 4 * x + 32, second, passSecond);
+      StoreSixteen<T, Modulated>(row + 4 * x, raw, pass, k, true);
     }
     if (rest == 0) continue;
     __m256i lastTexels;
@@ -135,12 +141,7 @@ ZELVO_D3D_AVX2 void CopyRectangle(const RectangleRun& run) {
     }
     const __m256i pass = _mm256_and_si256(PassingLanes<T>(lastTexels, k, textureAlpha), restLanes);
     if (_mm256_testz_si256(pass, pass)) continue;
-    __m256i low, high, first, second, passFirst, passSecond;
-    Pixels<T, Modulated>(lastTexels, k, &low, &high);
-    Interleave(low, high, &first, &second);
-    Interleave(pass, pass, &passFirst, &passSecond);
-    Store(row + 4 * whole, first, passFirst);
-    if (rest > 8) Store(row + 4 * whole + 32, second, passSecond);
+    StoreSixteen<T, Modulated>(row + 4 * whole, lastTexels, pass, k, rest > 8);
   }
 }
 

@@ -18,6 +18,7 @@
 #include "media/graphics/graphs/draw_state.h"
 #include "media/graphics/graphs/graph_record.h"
 #include "media/graphics/graphs/mask_screen.h"
+#include "media/graphics/graphs/quad_vertices.h"
 #include "media/graphics/graphs/surface3d.h"
 #include "media/graphics/graphs/surface_data.h"
 #include "media/pixels/pixel_format.h"
@@ -26,11 +27,6 @@
 
 namespace zelvo {
 namespace {
-
-struct Corner {
-  float x, y, u, v;
-  float blendU, blendV;   // graph point, for the blend graph's coordinates
-};
 
 int Slot() { return g_d3d.currentDevice; }
 
@@ -74,34 +70,12 @@ namespace {
 
 int DepthFlag() { return g_draw.depthTest ? kPrepareDepth : 0; }
 
-// Fields are stored one by one: a vertex built whole on the stack and copied over is read back
-// before its separate stores have landed, which stalls every vertex.
-template <typename Field>
-void Put(unsigned char* at, std::size_t offset, Field value) {
-  std::memcpy(at + offset, &value, sizeof value);
-}
-
-void WriteVertex(unsigned char* at, int kind, const Corner& c) {
-  const float z = g_d3d.inputs.drawZ;
-  Put(at, offsetof(ScreenVertex, x), c.x);
-  Put(at, offsetof(ScreenVertex, y), c.y);
-  Put(at, offsetof(ScreenVertex, z), z);
-  Put(at, offsetof(ScreenVertex, rhw), 1.0f);
-  Put(at, offsetof(ScreenVertex, diffuse), g_d3d.vertexColor);
-  if (kind == 2) {
-    Put(at, offsetof(BlendGraphVertex, specular), std::uint32_t{0xFFFFFFFF});
-    Put(at, offsetof(BlendGraphVertex, u0), c.blendU * BlendGraphTextureScale[2]);
-    Put(at, offsetof(BlendGraphVertex, v0), c.blendV * BlendGraphTextureScale[3]);
-    Put(at, offsetof(BlendGraphVertex, u1), c.u);
-    Put(at, offsetof(BlendGraphVertex, v1), c.v);
-  } else {
-    Put(at, offsetof(ScreenVertex, u), c.u);
-    Put(at, offsetof(ScreenVertex, v), c.v);
-  }
+void WriteVertex(unsigned char* at, int kind, const QuadCorner& c) {
+  WriteQuadVertex(at, kind, c, g_d3d.inputs.drawZ, g_d3d.vertexColor);
 }
 
 // Binds a texture (a change flushes) and queues a piece's two triangles.
-int QueueQuad(const TextureFacts& facts, const Corner quad[4]) {
+int QueueQuad(const TextureFacts& facts, const QuadCorner quad[4]) {
   Device3DSlot* slot = UsableSlot(Slot());
   if (facts.texture != slot->currentTexture) G_D3D_SetTexture(facts.texture, Slot());
   if (slot->blendDirty || slot->textureDirty) G_D3D_ApplyStageStates(Slot());
@@ -115,16 +89,16 @@ int QueueQuad(const TextureFacts& facts, const Corner quad[4]) {
   return 0;
 }
 
-int QueuePiece(const Surface3DRecord* piece, const Corner quad[4]) { return QueueQuad(PieceTextureFacts(piece), quad); }
+int QueuePiece(const Surface3DRecord* piece, const QuadCorner quad[4]) { return QueueQuad(PieceTextureFacts(piece), quad); }
 
 // The piece's corners placed by `place` (graph point to screen point).
 template <typename Place>
-void PlacedCorners(const Surface3DRecord* piece, Place place, Corner out[4]) {
+void PlacedCorners(const Surface3DRecord* piece, Place place, QuadCorner out[4]) {
   for (int i = 0; i < 4; ++i) {
     const ScreenVertex& c = piece->corners[i];
     float x = 0, y = 0;
     place(c.x, c.y, &x, &y);
-    out[i] = Corner{x, y, c.u, c.v, c.x, c.y};
+    out[i] = QuadCorner{x, y, c.u, c.v, c.x, c.y};
   }
 }
 
@@ -151,7 +125,7 @@ struct Divide {
   float Of(float value) const { return exact ? value * reciprocal : value / divisor; }
 };
 
-void ClampCornersIn(Corner quad[4], const SurfaceRecord* texture, float scaleX, float scaleY,
+void ClampCornersIn(QuadCorner quad[4], const SurfaceRecord* texture, float scaleX, float scaleY,
                     const FloatRect& region) {
   if (texture == nullptr) return;
   const Divide texW(texture->width * std::fabs(scaleX)), texH(texture->height * std::fabs(scaleY));
@@ -161,7 +135,7 @@ void ClampCornersIn(Corner quad[4], const SurfaceRecord* texture, float scaleX, 
   const float left = region.left + ox, right = region.right + ox;
   const float top = region.top + oy, bottom = region.bottom + oy;
   for (int i = 0; i < 4; ++i) {
-    Corner& c = quad[i];
+    QuadCorner& c = quad[i];
     if (c.x < left) {
       const float d = left - c.x;
       c.x = left, c.u += texW.Of(signX * d), c.blendU += graphW.Of(signX * d);
@@ -179,7 +153,7 @@ void ClampCornersIn(Corner quad[4], const SurfaceRecord* texture, float scaleX, 
   }
 }
 
-void ClampCorners(Corner quad[4], const Surface3DRecord* piece, float scaleX, float scaleY, const FloatRect& region) {
+void ClampCorners(QuadCorner quad[4], const Surface3DRecord* piece, float scaleX, float scaleY, const FloatRect& region) {
   ClampCornersIn(quad, GetSurfaceRecord(piece->texture), scaleX, scaleY, region);
 }
 
@@ -195,19 +169,13 @@ int QueueGraph(const GraphRecord* graph, int flags, Place place, const FloatRect
   for (int i = 0; i < graph->backEndCount; ++i) {
     const Surface3DRecord* piece = GetSurface3DRecord(graph->backEnds[i]);
     if (piece == nullptr) return -1;
-    Corner quad[4];
+    QuadCorner quad[4];
     PlacedCorners(piece, place, quad);
     if (clampTo != nullptr) ClampCorners(quad, piece, scaleX, scaleY, *clampTo);
     if (QueuePiece(piece, quad) < 0) return -1;
   }
   EndDirect3DDraw();
   return 0;
-}
-
-// -1 wholly outside `r`, 0 partly, 1 wholly inside.
-int RectTest(const IntRect& r, int left, int top, int right, int bottom) {
-  if (left >= r.right || right <= r.left || top >= r.bottom || bottom <= r.top) return -1;
-  return r.left <= left && right <= r.right && r.top <= top && bottom <= r.bottom ? 1 : 0;
 }
 
 int RegionTest(int left, int top, int right, int bottom) { return RectTest(g_draw.region, left, top, right, bottom); }
@@ -262,12 +230,10 @@ int G_D3D_BlitGraphParts(const GraphPartDraw* parts, int count, int transparent,
   TextureFacts lastFacts{nullptr, 0, 0};
   for (int i = 0; i < count; ++i) {
     const GraphPartDraw& draw = parts[i];
-    IntRect cut = draw.part;
-    ClipRect(&cut, &g_draw.region);
-    if (cut.left == cut.right || cut.top == cut.bottom) continue;
-    const GraphRecord* graph = draw.graph;
-    const int inside = RectTest(cut, draw.x, draw.y, draw.x + graph->width, draw.y + graph->height);
+    IntRect cut;
+    const int inside = CutGraphPart(draw, &cut);
     if (inside < 0) continue;
+    const GraphRecord* graph = draw.graph;
     const Surface3DRecord* first = graph->backEndCount > 0 ? GetSurface3DRecord(graph->backEnds[0]) : nullptr;
     if (first == nullptr) return -1;
     if (!prepared) {
@@ -288,7 +254,7 @@ int G_D3D_BlitGraphParts(const GraphPartDraw* parts, int count, int transparent,
         lastTexture = GetSurfaceRecord(piece->texture);
         lastFacts = PieceTextureFacts(piece);
       }
-      Corner quad[4];
+      QuadCorner quad[4];
       PlacedCorners(piece, [&](float cx, float cy, float* px, float* py) { *px = ox + cx, *py = oy + cy; }, quad);
       if (inside == 0) ClampCornersIn(quad, lastTexture, 1.0f, 1.0f, cutFloat);
       if (QueueQuad(lastFacts, quad) < 0) return -1;
@@ -376,7 +342,7 @@ int G_D3D_BlitGraphQuad(const float corners[8], const GraphRecord* graph, int tr
   for (int i = 0; i < graph->backEndCount; ++i) {
     const Surface3DRecord* piece = GetSurface3DRecord(graph->backEnds[i]);
     if (piece == nullptr) return -1;
-    Corner q[4];
+    QuadCorner q[4];
     PlacedCorners(piece, place, q);
     if (G_D3D_DrawQuadPiece(q[0].x, q[0].y, q[1].x, q[1].y, q[2].x, q[2].y, q[3].x, q[3].y, graph->backEnds[i]) < 0) {
       return -1;
@@ -425,10 +391,10 @@ int G_D3D_BlitGraphQuadInt(const int corners[8], const GraphRecord* graph, int t
     const TextureFacts facts = PieceTextureFacts(piece);
     if (facts.texture != slot->currentTexture) G_D3D_SetTexture(facts.texture, Slot());
     if (slot->blendDirty || slot->textureDirty) G_D3D_ApplyStageStates(Slot());
-    Corner q[4];
+    QuadCorner q[4];
     for (int k = 0; k < 4; ++k) {
       const ScreenVertex& c = piece->corners[k];
-      q[k] = Corner{0, 0, c.u, c.v, c.x, c.y};
+      q[k] = QuadCorner{0, 0, c.u, c.v, c.x, c.y};
       if (piece->cornerSides[k]) {
         mapA(c.x, c.y, &q[k].x, &q[k].y);
       } else {

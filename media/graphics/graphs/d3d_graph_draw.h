@@ -3,11 +3,12 @@
 // six vertices per texture piece in the device's batch; the subtract emulation and the untextured box
 // it fills with.
 #include "media/core/runtime_routines.h"
+#include "media/graphics/graphs/draw_state.h"
+#include "media/graphics/graphs/graph_record.h"
+#include "media/pixels/rectangles.h"
 #include "media/software/screen_vertex.h"
 
 namespace zelvo {
-
-struct GraphRecord;
 
 int G_D3D_BlitGraph(int x, int y, const GraphRecord* graph, int transparent);
 // The part `part` (screen pixels) of the graph placed with its top-left at (x, y), cut to the part and
@@ -26,6 +27,20 @@ struct GraphPartDraw {
 // state: the graphs share one texture (a font's glyph and edge caches), so every part keeps the state
 // of the first. The vertex colour is left as the last part's.
 int G_D3D_BlitGraphParts(const GraphPartDraw* parts, int count, int transparent, int modulated);
+
+// -1 wholly outside `r`, 0 partly, 1 wholly inside.
+inline int RectTest(const IntRect& r, int left, int top, int right, int bottom) {
+  if (left >= r.right || right <= r.left || top >= r.bottom || bottom <= r.top) return -1;
+  return r.left <= left && right <= r.right && r.top <= top && bottom <= r.bottom ? 1 : 0;
+}
+// A part's cut to the draw region in `cut`, and how its graph lies in that cut: -1 when nothing of
+// the part shows, 0 when the graph is partly inside the cut, 1 wholly.
+inline int CutGraphPart(const GraphPartDraw& draw, IntRect* cut) {
+  *cut = draw.part;
+  ClipRect(cut, &g_draw.region);
+  if (cut->left == cut->right || cut->top == cut->bottom) return -1;
+  return RectTest(*cut, draw.x, draw.y, draw.x + draw.graph->width, draw.y + draw.graph->height);
+}
 int G_D3D_BlitGraphStretched(float x1, float y1, float x2, float y2, const GraphRecord* graph, int transparent,
                              int integerCoords);
 int G_D3D_BlitGraphRotated(float x, float y, double scale, double angle, const GraphRecord* graph, int transparent,

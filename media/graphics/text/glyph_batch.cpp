@@ -15,17 +15,13 @@
 #include "media/display/d3d_device.h"
 #include "media/graphics/graphs/draw_state.h"
 #include "media/graphics/graphs/graph_record.h"
+#include "media/graphics/graphs/quad_vertices.h"
 #include "media/graphics/graphs/surface3d.h"
 #include "media/graphics/graphs/surface_data.h"
 #include "media/pixels/rectangles.h"
 
 namespace zelvo {
 namespace {
-
-struct Corner {
-  float x, y, u, v;
-  float blendU, blendV;  // graph point, for the blend graph's coordinates
-};
 
 // A cache graph with what its parts need: its one piece's corners and texture.
 struct CacheGraph {
@@ -88,35 +84,6 @@ bool LookUp(const GraphRecord* graph, CacheGraph* out) {
   return true;
 }
 
-// -1 wholly outside `r`, 0 partly, 1 wholly inside.
-int RectTest(const IntRect& r, int left, int top, int right, int bottom) {
-  if (left >= r.right || right <= r.left || top >= r.bottom || bottom <= r.top) return -1;
-  return r.left <= left && right <= r.right && r.top <= top && bottom <= r.bottom ? 1 : 0;
-}
-
-template <typename Field>
-void Put(unsigned char* at, std::size_t offset, Field value) {
-  std::memcpy(at + offset, &value, sizeof value);
-}
-
-void WriteVertex(unsigned char* at, int kind, const Corner& c, float z, std::uint32_t colour) {
-  Put(at, offsetof(ScreenVertex, x), c.x);
-  Put(at, offsetof(ScreenVertex, y), c.y);
-  Put(at, offsetof(ScreenVertex, z), z);
-  Put(at, offsetof(ScreenVertex, rhw), 1.0f);
-  Put(at, offsetof(ScreenVertex, diffuse), colour);
-  if (kind == 2) {
-    Put(at, offsetof(BlendGraphVertex, specular), std::uint32_t{0xFFFFFFFF});
-    Put(at, offsetof(BlendGraphVertex, u0), c.blendU * BlendGraphTextureScale[2]);
-    Put(at, offsetof(BlendGraphVertex, v0), c.blendV * BlendGraphTextureScale[3]);
-    Put(at, offsetof(BlendGraphVertex, u1), c.u);
-    Put(at, offsetof(BlendGraphVertex, v1), c.v);
-  } else {
-    Put(at, offsetof(ScreenVertex, u), c.u);
-    Put(at, offsetof(ScreenVertex, v), c.v);
-  }
-}
-
 // How many more quads the batch takes as it stands (a triangle list, its stages applied) before a
 // reservation would draw it.
 int RoomInBatch(const Device3DSlot* s) {
@@ -160,12 +127,10 @@ int G_D3D_DrawGlyphParts(const GraphPartDraw* parts, int count) {
   Device3DSlot* batch = nullptr;
   for (int i = 0; i < count; ++i) {
     const GraphPartDraw& draw = parts[i];
-    IntRect cut = draw.part;
-    ClipRect(&cut, &g_draw.region);
-    if (cut.left == cut.right || cut.top == cut.bottom) continue;
-    const GraphRecord* graph = draw.graph;
-    const int inside = RectTest(cut, draw.x, draw.y, draw.x + graph->width, draw.y + graph->height);
+    IntRect cut;
+    const int inside = CutGraphPart(draw, &cut);
     if (inside < 0) continue;
+    const GraphRecord* graph = draw.graph;
     const int g = graphs[0].graph == graph ? 0 : 1;
     const CacheGraph& cache = graphs[g];
     if (!prepared) {
@@ -209,7 +174,7 @@ int G_D3D_DrawGlyphParts(const GraphPartDraw* parts, int count) {
     const int size = kVertexSizes[kind];
     // The two triangles are corners 0, 1, 2 and 3, 2, 1: the last two vertices repeat the middle two.
     for (int c = 0; c < 4; ++c) {
-      WriteVertex(at + c * size, kind, Corner{xs[c], ys[c], us[c], vs[c], gxs[c], gys[c]}, z, colour);
+      WriteQuadVertex(at + c * size, kind, QuadCorner{xs[c], ys[c], us[c], vs[c], gxs[c], gys[c]}, z, colour);
     }
     if (kind == 2) {
       std::memcpy(at + 4 * size, at + 2 * size, sizeof(BlendGraphVertex));
