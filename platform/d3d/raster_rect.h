@@ -30,9 +30,9 @@ using RectangleFunction = void (*)(const RectangleRun& run);
 // Null for other texture layouts, or without AVX2.
 RectangleFunction FindTexelRectangle(PixelKind texture, bool modulated);
 
-// Rectangles of 32-bit texels (8:8:8:8 or X8:8:8) copied, blended or added onto a 32-bit target,
-// with the span's arithmetic: sprites and pictures. Null for anything else (a tint, an alpha test),
-// or without AVX2.
+// Rectangles of 32-bit texels (8:8:8:8 or X8:8:8) copied (under the alpha test or not), blended or
+// added onto a 32-bit target, with the span's arithmetic: sprites and pictures. Null for anything
+// else (a tint, an alpha test on a blend), or without AVX2.
 RectangleFunction FindSpriteRectangle(PixelKind texture, SpanBlend blend, bool modulated, bool alphaTested);
 
 }  // namespace pf::d3d

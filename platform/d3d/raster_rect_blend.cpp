@@ -1,7 +1,8 @@
-// Texel-for-pixel rectangles of 32-bit texels copied, blended or added onto a 32-bit target in one
-// call, row after row: sprites and pictures. Each row goes through the span's eight-pixel steps; a
+// Texel-for-pixel rectangles of 32-bit texels copied (under the alpha test or not), blended or added
+// onto a 32-bit target in one call, row after row: sprites and pictures. Each row goes through the span's eight-pixel steps; a
 // row's last pixels go as one more step on copies of them, so their arithmetic is the same and no
 // pixel past the row is read or touched.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/d3d/raster_rect.h"
@@ -56,13 +57,36 @@ void CopyRectangle(const RectangleRun& run) {
   });
 }
 
+// A copy under the alpha test, on the alpha the span tests: floor(alpha x scale / 255), the alpha
+// 255 for texels without alpha or whose alpha is unused. That reaches the floor F exactly when
+// alpha x scale >= 255 x F, so the test on the texel's own alpha is against ceil(255 x F / scale);
+// a scale of 0 passes only a floor of 0.
+template <bool TexelsWithoutAlpha>
+void CopyTestedRectangle(const RectangleRun& run) {
+  const std::uint32_t scale = run.alphaScale, floor = run.alphaFloor;
+  if (TexelsWithoutAlpha || !run.textureAlpha || floor == 0) {
+    // One alpha for every pixel, or a floor every alpha reaches: all are copied or none.
+    if (scale >= floor) CopyRectangle(run);
+    return;
+  }
+  if (scale == 0) return;
+  const std::uint32_t texelFloor = std::min<std::uint32_t>(256, (255 * floor + scale - 1) / scale);
+  EachRow(run, [texelFloor](std::uint8_t* out, const std::uint8_t* from, int count) {
+    StraightCopyAvx2(out, from, count, texelFloor, false);
+  });
+}
+
 }  // namespace
 
 RectangleFunction FindSpriteRectangle(PixelKind texture, SpanBlend blend, bool modulated, bool alphaTested) {
-  if (!StraightRowsAvx2Usable() || modulated || alphaTested) return nullptr;
+  if (!StraightRowsAvx2Usable() || modulated) return nullptr;
   if (texture != PixelKind::k8888 && texture != PixelKind::kX888) return nullptr;
-  if (blend == SpanBlend::kCopy) return &CopyRectangle;
   const bool withoutAlpha = texture == PixelKind::kX888;
+  if (blend == SpanBlend::kCopy && alphaTested) {
+    return withoutAlpha ? &CopyTestedRectangle<true> : &CopyTestedRectangle<false>;
+  }
+  if (blend == SpanBlend::kCopy) return &CopyRectangle;
+  if (alphaTested) return nullptr;
   if (blend == SpanBlend::kAlpha) return withoutAlpha ? &BlendRectangle<false, true> : &BlendRectangle<false, false>;
   if (blend == SpanBlend::kAdd) return withoutAlpha ? &BlendRectangle<true, true> : &BlendRectangle<true, false>;
   return nullptr;

@@ -249,6 +249,54 @@ TEST_F(FastPathTest, ConstantAlphaPictures) {
   }
 }
 
+// Pictures copied texel for pixel under the alpha test, as lists and as strips: every texel alpha
+// against floors from none to past 255, the texel alpha at full strength, scaled by the diffuse alpha
+// (down to 0) or unused, from texels with and without alpha.
+TEST_F(FastPathTest, AlphaTestedPictureCopies) {
+  constexpr int kWidth = 256, kHeight = 3;
+  std::mt19937 random(163);
+  std::vector<std::uint32_t> picture(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      picture[static_cast<std::size_t>(y) * kWidth + x] =
+          static_cast<std::uint32_t>((x * 7 + y * 101) & 0xFF) << 24 | (static_cast<std::uint32_t>(random()) & 0xFFFFFF);
+    }
+  }
+  for (const Format& format : {kA8888, kX888}) {
+    std::vector<std::uint8_t> results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      std::mt19937 drawing(167);
+      OpenDevice(kWidth + 8, 40);
+      Scribble(drawing);
+      pf::testing::UseSpecialisedSpans(fast == 1);
+      ModulateStage0(Texture(kWidth, kHeight, picture, format));
+      device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
+      device_->SetRenderState(pf::D3DRS_ALPHATESTENABLE, 1);
+      int row = 0;
+      for (const std::uint32_t function : {pf::D3DCMP_GREATER, pf::D3DCMP_GREATEREQUAL}) {
+        for (const std::uint32_t reference : {0u, 1u, 100u, 254u, 255u}) {
+          for (const std::uint32_t alpha : {255u, 254u, 160u, 1u, 0u}) {
+            device_->SetRenderState(pf::D3DRS_ALPHAFUNC, function);
+            device_->SetRenderState(pf::D3DRS_ALPHAREF, reference);
+            for (const bool list : {false, true}) {
+              device_->SetTextureStageState(0, pf::D3DTSS_ALPHAOP, list == (drawing() % 2 == 0)
+                                                                       ? pf::D3DTOP_SELECTARG2
+                                                                       : pf::D3DTOP_MODULATE);
+              const float x = static_cast<float>(drawing() % 8), y = static_cast<float>(row++ % 37);
+              const std::vector<TexturedVertex> v =
+                  Quad(x - 0.5f, y - 0.5f, x + kWidth - 0.5f, y + kHeight - 0.5f, alpha << 24 | 0xFFFFFF);
+              if (list) Draw(pf::D3DPT_TRIANGLELIST, {v[0], v[1], v[2], v[3], v[2], v[1]});
+              else Draw(pf::D3DPT_TRIANGLESTRIP, v);
+            }
+          }
+        }
+      }
+      results[fast] = RawTarget();
+    }
+    EXPECT_EQ(results[0], results[1]) << format.a;
+  }
+}
+
 // Every source alpha against every channel value, blended and added, at full strength and scaled.
 TEST_F(FastPathTest, EveryAlphaAndChannel) {
   std::vector<std::uint32_t> backdrop(256 * 256), sprite(256 * 256);
