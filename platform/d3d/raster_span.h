@@ -69,12 +69,21 @@ int ScaledBilinearAvx2(std::uint32_t* samples, const std::uint8_t* top, const st
                        std::uint32_t rowWeight, std::uint64_t u, std::uint64_t du, int count, int width,
                        bool clearTexels);
 
+// For each texel of the two rows a row of bilinear samples reads, the column where the run of
+// texels equal to it ends (the first column after it that differs, at most the row's width); both
+// null when not known.
+struct RowRuns {
+  const std::uint16_t* top;
+  const std::uint16_t* bottom;
+};
+
 // A row of such samples blended onto a 32-bit target as StraightBlendAvx2 blends texel rows, its
 // last pixels (under a whole step) as one more step on copies of them. Returns how many of its first
-// pixels it drew, stopping where a step's taps would leave the texture.
+// pixels it drew, stopping where a step's taps would leave the texture. With the rows' `runs`,
+// stretches of samples that read one run of equal texels in both rows are that texel, unworked.
 int ScaledBlendRowAvx2(std::uint8_t* out, const std::uint8_t* top, const std::uint8_t* bottom,
                        std::uint32_t rowWeight, std::uint64_t u, std::uint64_t du, int count, int width, bool add,
-                       bool opaqueTexels, std::uint32_t alphaScale);
+                       bool opaqueTexels, std::uint32_t alphaScale, const RowRuns& runs);
 
 // The same along any direction: texel coordinates (`u`, `v`) on by (`du`, `dv`) in a texture of 32-bit
 // texels whose rows are `pitchTexels` texels apart (the gather's offsets must fit 32 bits).

@@ -3,6 +3,7 @@
 // x target layout) for one blend; each blend's file instantiates its own part.
 #include "platform/d3d/raster_pixel.h"
 #include "platform/d3d/raster_span.h"
+#include "platform/d3d/texel_summary.h"
 
 namespace pf::d3d {
 
@@ -253,13 +254,19 @@ void RunSpan(const SpanRun& run) {
           const std::int64_t lastLeft = texture.width - 2;
           const bool wide = StraightRowsAvx2Usable();
           const bool opaqueTexels = T == PixelKind::kX888 || !textureAlpha;
+          // The runs of equal texels kept with the texture: flat stretches of tiles go unworked.
+          RowRuns runs{nullptr, nullptr};
+          if (wide && T == PixelKind::k8888 && texture.summary != nullptr) {
+            const std::int64_t topRow = LinearTaps(v).index;
+            runs = texture.summary->RunsOfRows(ClampIndex(topRow, texture.height), ClampIndex(topRow + 1, texture.height));
+          }
           for (; end - out >= (wide ? 4 : 16); out += 16, u += 4 * du) {
             if (wide) {
               // Samples eight at a time, blended as texel-for-pixel rows are, up to the row's end where
               // the taps stay inside the texture; the loop's step adds nothing more after them.
               const int drawn = ScaledBlendRowAvx2(out, rows.top, rows.bottom, rows.weight, u, du,
                                                    static_cast<int>((end - out) / 4), texture.width,
-                                                   B == SpanBlend::kAdd, opaqueTexels, alphaScale);
+                                                   B == SpanBlend::kAdd, opaqueTexels, alphaScale, runs);
               if (drawn > 0) {
                 out += static_cast<std::ptrdiff_t>(drawn - 4) * 4;
                 u += static_cast<std::uint64_t>(drawn - 4) * du;

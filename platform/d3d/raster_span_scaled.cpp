@@ -6,7 +6,9 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <cstring>
 
+#include "platform/d3d/raster_pixel.h"
 #include "platform/d3d/raster_span.h"
 
 namespace pf::d3d {
@@ -95,12 +97,32 @@ ZELVO_D3D_AVX2 inline __m256i MixTaps(const TapTexels& top, const TapTexels& bot
   return _mm256_packus_epi16(low, high);
 }
 
+// How many whole steps of eight samples, of at most `stepsLeft`, from the one whose left taps start at
+// texel `first` (`at` its first sample's coordinate as the lanes hold it), read only texels of one
+// run of equal texels that is the same in both rows: each of their samples is that texel, since a
+// lerp between equal values gives the value back.
+inline int FlatSteps(const std::uint8_t* top, const std::uint8_t* bottom, const RowRuns& runs, int first,
+                     std::uint64_t at, std::uint64_t du, int stepsLeft) {
+  const int end = std::min(runs.top[first], runs.bottom[first]);
+  // Eight samples span at least eight texels and the right tap of the last.
+  if (end - first < 9 || std::memcmp(top + static_cast<std::ptrdiff_t>(first) * 4,
+                                     bottom + static_cast<std::ptrdiff_t>(first) * 4, 4) != 0) {
+    return 0;
+  }
+  // The samples whose right tap lies before the end: left taps up to end - 2.
+  const std::uint64_t limit = static_cast<std::uint64_t>(end - 1) << 32;
+  if (at >= limit) return 0;
+  const std::uint64_t samples = (limit - at + du - 1) / du;
+  return static_cast<int>(std::min<std::uint64_t>(samples / 8, static_cast<std::uint64_t>(stepsLeft)));
+}
+
 // Samples `count` (whole steps) from texel coordinate `u` on, as ScaledBilinearAvx2 makes them; the
 // steps whose texels lie in one or two runs inside the row read them so, the others through
-// ScaledBilinearAvx2. Returns how many it made, stopping where a step's taps leave the row.
+// ScaledBilinearAvx2, and with the rows' `runs` the flat stretches as their texel. Returns how many it
+// made, stopping where a step's taps leave the row.
 ZELVO_D3D_AVX2 int ScaledSamples(std::uint32_t* samples, const std::uint8_t* top, const std::uint8_t* bottom,
                                  std::uint32_t rowWeight, std::uint64_t u, std::uint64_t du, int count, int width,
-                                 bool clearTexels) {
+                                 bool clearTexels, const RowRuns& runs) {
   // Runs of neighbouring texels serve steps that move forward by at most 2 texels a sample.
   if (du == 0 || du > (std::uint64_t{2} << 32)) {
     return ScaledBilinearAvx2(samples, top, bottom, rowWeight, u, du, count, width, clearTexels);
@@ -116,6 +138,23 @@ ZELVO_D3D_AVX2 int ScaledSamples(std::uint32_t* samples, const std::uint8_t* top
   for (; done + 8 <= count; done += 8, samples += 8, lanes = NextLanes(lanes, stepLow, stepHigh)) {
     const int first = _mm256_cvtsi256_si32(lanes.index);
     const int last = _mm256_extract_epi32(lanes.index, 7);
+    // A stretch whose samples all read one run of equal texels in both rows is that texel throughout.
+    if (runs.top != nullptr && first >= 0 && first < width) {
+      const std::uint64_t at = start + static_cast<std::uint64_t>(done) * du;
+      if (const int steps = FlatSteps(top, bottom, runs, first, at, du, (count - done) / 8); steps > 0) {
+        std::uint32_t texel;
+        std::memcpy(&texel, top + static_cast<std::ptrdiff_t>(first) * 4, 4);
+        // Clear texels are written as zero samples, as the steps below write them.
+        if (clearTexels && texel >> 24 == 0) texel = 0;
+        const __m256i flat = _mm256_set1_epi32(static_cast<int>(texel));
+        for (int k = 0; k < steps; ++k) _mm256_storeu_si256(reinterpret_cast<__m256i*>(samples + 8 * k), flat);
+        // The loop's step moves on from the last of them.
+        done += 8 * (steps - 1);
+        samples += 8 * (steps - 1);
+        if (steps > 1) lanes = FirstLanes(start + static_cast<std::uint64_t>(done) * du, du);
+        continue;
+      }
+    }
     // With 0 < du <= 2 the left taps lie 0 to 14 texels on from the first; one run of eight (and the
     // run one texel on) covers them up to 7 on, two runs up to 14.
     const int reach = last - first <= 7 ? 8 : 15;
@@ -170,19 +209,62 @@ ZELVO_D3D_AVX2 void BlendPartOfStep(std::uint8_t* at, const std::uint32_t* sampl
   _mm256_maskstore_epi32(step, part, _mm256_load_si256(reinterpret_cast<const __m256i*>(pixels)));
 }
 
+// `count` pixels (whole steps) blended with one sample, as StraightBlendAvx2 blends them: a sample
+// whose alpha (times the scale) is 255 is written as it stands unless added, one whose alpha comes to
+// 0 leaves the target (its unused byte set); any other goes through the steps from one run of it.
+ZELVO_D3D_AVX2 void BlendFlatSample(std::uint8_t* out, std::uint32_t sample, int count, bool add, bool opaqueTexels,
+                                    std::uint32_t alphaScale) {
+  const std::uint32_t alpha = opaqueTexels ? alphaScale : Mul255(sample >> 24, alphaScale);
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
+  if (alpha == 0) {
+    for (int done = 0; done < count; done += 8, out += 32) {
+      const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_or_si256(kept, opaque));
+    }
+    return;
+  }
+  if (alpha == 255 && !add) {
+    const __m256i written = _mm256_set1_epi32(static_cast<int>(sample | 0xFF000000u));
+    for (int done = 0; done < count; done += 8, out += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), written);
+    return;
+  }
+  alignas(32) std::uint32_t samples[64];
+  std::fill(samples, samples + 64, sample);
+  for (int done = 0; done < count; done += 64) {
+    StraightBlendAvx2(out + static_cast<std::ptrdiff_t>(done) * 4, reinterpret_cast<const std::uint8_t*>(samples),
+                      std::min(64, count - done), add, opaqueTexels, alphaScale);
+  }
+}
+
 }  // namespace
 
 ZELVO_D3D_AVX2 int ScaledBlendRowAvx2(std::uint8_t* out, const std::uint8_t* top, const std::uint8_t* bottom,
                                       std::uint32_t rowWeight, std::uint64_t u, std::uint64_t du, int count,
-                                      int width, bool add, bool opaqueTexels, std::uint32_t alphaScale) {
+                                      int width, bool add, bool opaqueTexels, std::uint32_t alphaScale,
+                                      const RowRuns& runs) {
   alignas(32) std::uint32_t samples[64];
   int done = 0;
   while (done < count) {
+    if (runs.top != nullptr) {
+      // A flat stretch at the start of a chunk is blended whole, straight from its texel.
+      const std::uint64_t at = u + static_cast<std::uint64_t>(done) * du - 0x80000000ull + 0x800000ull;
+      const std::int64_t first = static_cast<std::int64_t>(at) >> 32;
+      if (first >= 0 && first < width) {
+        if (const int steps = FlatSteps(top, bottom, runs, static_cast<int>(first), at, du, (count - done) / 8);
+            steps > 0) {
+          std::uint32_t sample;
+          std::memcpy(&sample, top + first * 4, 4);
+          BlendFlatSample(out + static_cast<std::ptrdiff_t>(done) * 4, sample, 8 * steps, add, opaqueTexels, alphaScale);
+          done += 8 * steps;
+          continue;
+        }
+      }
+    }
     // A last step of fewer than eight pixels takes eight samples, the ones past the row's end
     // unused, when they all lie inside the texture.
     const int want = std::min(64, count - done);
     const int made = ScaledSamples(samples, top, bottom, rowWeight, u + static_cast<std::uint64_t>(done) * du, du,
-                                   (want + 7) & ~7, width, !opaqueTexels);
+                                   (want + 7) & ~7, width, !opaqueTexels, runs);
     const int whole = std::min(made, want & ~7);
     std::uint8_t* const at = out + static_cast<std::ptrdiff_t>(done) * 4;
     if (whole > 0) {
@@ -202,7 +284,7 @@ ZELVO_D3D_AVX2 int ScaledBlendRowAvx2(std::uint8_t* out, const std::uint8_t* top
   // samples, of which those not yet drawn are blended.
   const int from = count - 8;
   if (ScaledSamples(samples, top, bottom, rowWeight, u + static_cast<std::uint64_t>(from) * du, du, 8, width,
-                    !opaqueTexels) != 8) {
+                    !opaqueTexels, runs) != 8) {
     return done;
   }
   BlendPartOfStep(out + static_cast<std::ptrdiff_t>(from) * 4, samples, done - from, 8, add, opaqueTexels, alphaScale);

@@ -1,6 +1,8 @@
-// Premultiplied texels beside a texture, worked out once its texels have been drawn unchanged twice.
+// Premultiplied texels and runs of equal texels beside a texture, each worked out once it has been
+// asked for twice of unchanged texels.
 #include "platform/d3d/texel_summary.h"
 
+#include <cstring>
 #include <memory>
 
 #include "platform/d3d/raster.h"
@@ -36,6 +38,22 @@ void TexelSummary::WorkOut() {
       const std::uint32_t alpha = from[3];
       for (int channel = 0; channel < 3; ++channel) to[channel] = static_cast<std::uint8_t>(Mul255(from[channel], alpha));
       to[3] = static_cast<std::uint8_t>(alpha);
+    }
+  }
+}
+
+void TexelSummary::WorkOutRuns() {
+  runEnds_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    std::uint16_t* ends = runEnds_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    // From the row's end back: a texel equal to the next one ends where that one's run ends.
+    std::uint32_t next = 0;
+    for (int x = width_ - 1; x >= 0; --x) {
+      std::uint32_t texel;
+      std::memcpy(&texel, row + static_cast<std::ptrdiff_t>(x) * 4, 4);
+      ends[x] = static_cast<std::uint16_t>(x + 1 < width_ && texel == next ? ends[x + 1] : x + 1);
+      next = texel;
     }
   }
 }

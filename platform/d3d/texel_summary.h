@@ -1,14 +1,18 @@
 #pragma once
-// Premultiplied texels kept beside a texture of 8:8:8:8 texels: each texel's colour times its own
-// alpha (floored, in 1/255: the source's part of an alpha blend), its alpha byte as it stands.
-// Pictures and sprites drawn texel for pixel at full strength then blend with one product a
-// channel instead of two, and add without any. Worked out on the second such draw of unchanged
-// texels, so that a texture rewritten between draws never pays for it; the surface drops it
-// whenever its texels may change.
+// What is kept beside a texture of 8:8:8:8 texels, worked out from its texels:
+// - premultiplied texels: each texel's colour times its own alpha (floored, in 1/255: the source's
+//   part of an alpha blend), its alpha byte as it stands. Pictures and sprites drawn texel for pixel
+//   at full strength then blend with one product a channel instead of two, and add without any.
+// - runs of equal texels along each row: where the run through each texel ends. Tiles and pictures
+//   drawn scaled then take stretches of flat colour without working out their samples.
+// Each is worked out once asked for twice over for unchanged texels (the premultiplied texels by two
+// draws, the runs by twice as many row asks as the texture has rows), so that a texture rewritten
+// between draws never pays for it; the surface drops the summary whenever its texels may change.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "platform/d3d/raster_span.h"
 #include "platform/ddraw/surface_access.h"
 
 namespace pf::d3d {
@@ -22,15 +26,29 @@ class TexelSummary final : public ddraw::SurfaceDerived {
   // The premultiplied texel standing for `texel` (one of the texture's), rows `pitch` apart as the
   // texels' are; null on the first ask for texels not yet worked out.
   const std::uint8_t* PremultipliedAt(const std::uint8_t* texel);
+  // The runs of the texture's rows `top` and `bottom`; null for both until the texture's rows have
+  // been asked for twice over (as by two scaled draws of it whole), and for textures too wide for
+  // 16-bit columns.
+  RowRuns RunsOfRows(int top, int bottom) {
+    if (runEnds_.empty()) {
+      if (width_ > 0xFFFF || ++rowAsks_ < 2 * height_) return RowRuns{nullptr, nullptr};
+      WorkOutRuns();
+    }
+    return RowRuns{runEnds_.data() + static_cast<std::ptrdiff_t>(top) * width_,
+                   runEnds_.data() + static_cast<std::ptrdiff_t>(bottom) * width_};
+  }
 
  private:
   void WorkOut();
+  void WorkOutRuns();
 
   const std::uint8_t* pixels_;
   std::ptrdiff_t pitch_;
   int width_, height_;
   int asks_ = 0;
   std::vector<std::uint8_t> premultiplied_;
+  int rowAsks_ = 0;
+  std::vector<std::uint16_t> runEnds_;  // width_ a row
 };
 
 // The summary kept with a texture surface of 8:8:8:8 texels, made when there is none; null for

@@ -1,7 +1,7 @@
 // The fast paths against the general path, byte for byte (the unused byte of 32-bit targets
 // included): untextured shapes of one colour (fills, fades, boxes, fills that read the target),
-// scaled and rotated bilinear sprites (near their own size among them), pictures blended at a
-// constant alpha and tinted glyph copies.
+// scaled and rotated bilinear sprites (near their own size and flat tiles among them), pictures
+// blended at a constant alpha and tinted glyph copies.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -218,6 +218,69 @@ TEST_F(FastPathTest, SpritesNearTheirOwnSize) {
     }
     EXPECT_EQ(results[0], results[1]) << format.a;
   }
+}
+
+// Tiles of wide flat bands drawn bilinear at zooms around 1 and shrunk to half, often enough that the
+// device keeps the runs of equal texels of their rows: opaque, clear and half-clear bands, bands that
+// differ between neighbouring rows, bands reaching the texture's right edge, stretches that end a
+// texel either side of a step, the texels' alpha used or not; then texels rewritten through a lock
+// (the runs with them) and drawn again.
+TEST_F(FastPathTest, ScaledTilesOfFlatColour) {
+  constexpr int kWidth = 128, kHeight = 24;
+  const auto tile = [&](int seed) {
+    std::vector<std::uint32_t> texels(kWidth * kHeight);
+    std::mt19937 bands(static_cast<std::uint32_t>(seed));
+    for (int y = 0; y < kHeight; ++y) {
+      int x = 0;
+      while (x < kWidth) {
+        const int length = 1 + static_cast<int>(bands() % 40);
+        const std::uint32_t alphas[] = {255, 255, 0, 0x80};
+        // Rows in pairs share their bands, so that both rows of a sample often agree.
+        std::uint32_t texel = (static_cast<std::uint32_t>(bands()) & 0x00FFFFFFu) | alphas[bands() % 4] << 24;
+        if (y % 2 == 1 && bands() % 3 != 0) texel = texels[static_cast<std::size_t>(y - 1) * kWidth + x];
+        for (int k = 0; k < length && x < kWidth; ++k, ++x) texels[static_cast<std::size_t>(y) * kWidth + x] = texel;
+      }
+    }
+    return texels;
+  };
+  const std::vector<std::uint32_t> before = tile(1), after = tile(2);
+  const float scales[] = {0.5f, 0.75f, 0.994f, 1.0f, 1.006f, 1.25f};
+  std::vector<std::uint8_t> results[2];
+  for (int fast = 0; fast < 2; ++fast) {
+    std::mt19937 drawing(157);
+    OpenDevice(4, 4);
+    target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 200, 48, kX888));
+    ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+    Scribble(drawing);
+    pf::testing::UseSpecialisedSpans(fast == 1);
+    pf::DirectDrawSurface7* texture = Texture(kWidth, kHeight, before, kA8888);
+    for (int round = 0; round < 2; ++round) {
+      if (round == 1) Write(texture, after);
+      ModulateStage0(texture);
+      Filter(pf::D3DTFG_LINEAR);
+      for (int n = 0; n < 60; ++n) {
+        if (drawing() % 3) Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_INVSRCALPHA);
+        else Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_ONE);
+        const std::uint32_t diffuse = drawing() % 4 ? 0xFFFFFFFFu : 0x70FFFFFFu;
+        // Now and then the texels' alpha goes unused: the diffuse alpha alone.
+        device_->SetTextureStageState(0, pf::D3DTSS_ALPHAOP,
+                                      drawing() % 4 == 0 ? pf::D3DTOP_SELECTARG2 : pf::D3DTOP_MODULATE);
+        const float scale = scales[drawing() % 6];
+        const auto at = [&](int range) { return static_cast<float>(drawing() % (range * 16)) / 16.0f; };
+        // A stretch of texels from anywhere in a row, often to the texture's right edge.
+        const float texelLeft = at(kWidth / 2), texels = drawing() % 2 ? kWidth - texelLeft : 8 + at(kWidth / 2);
+        const float texelTop = at(kHeight - 6), rows = 2 + at(4);
+        const float x0 = at(100) - 10, y0 = at(40) - 2;
+        // Two triangles of a list, as the library queues a picture.
+        const std::vector<TexturedVertex> v =
+            Quad(x0, y0, x0 + texels * scale, y0 + rows * scale, diffuse, texelLeft / kWidth, texelTop / kHeight,
+                 (texelLeft + texels) / kWidth, (texelTop + rows) / kHeight);
+        Draw(pf::D3DPT_TRIANGLELIST, {v[0], v[1], v[2], v[3], v[2], v[1]});
+      }
+    }
+    results[fast] = RawTarget();
+  }
+  EXPECT_EQ(results[0], results[1]);
 }
 
 // Pictures placed texel for pixel whose alpha comes from the diffuse colour alone (the texels' own
