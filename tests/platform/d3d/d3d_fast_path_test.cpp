@@ -46,6 +46,14 @@ class FastPathTest : public DeviceTest {
     surface->Unlock(nullptr);
   }
 
+  // A device drawing onto a new target `desc` describes, filled with random bytes.
+  void OpenOntoRandomTarget(const pf::SurfaceDesc& desc, std::mt19937& random) {
+    OpenDevice(4, 4);
+    target_ = Make(desc);
+    ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
+    Scribble(random);
+  }
+
   // Random raw bytes in the target, the unused byte of X888 included.
   void Scribble(std::mt19937& random) {
     pf::SurfaceDesc desc{};
@@ -82,10 +90,7 @@ TEST_F(FastPathTest, ShapesOfOneColour) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 random(23);
-      OpenDevice(4, 4);
-      target_ = Make(Described(target.caps, 37, 21, target.format));
-      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-      Scribble(random);
+      OpenOntoRandomTarget(Described(target.caps, 37, 21, target.format), random);
       pf::testing::UseSpecialisedSpans(fast == 1);
       device_->SetRenderState(pf::D3DRS_TEXTUREFACTOR, 0x80C04020);
       for (int n = 0; n < 60; ++n) {
@@ -193,10 +198,7 @@ TEST_F(FastPathTest, SpritesNearTheirOwnSize) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 drawing(101);
-      OpenDevice(4, 4);
-      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 160, 48, kX888));
-      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-      Scribble(drawing);
+      OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 160, 48, kX888), drawing);
       pf::testing::UseSpecialisedSpans(fast == 1);
       ModulateStage0(Texture(kWidth, kHeight, sprite, format));
       Filter(pf::D3DTFG_LINEAR);
@@ -248,10 +250,7 @@ TEST_F(FastPathTest, ScaledTilesOfFlatColour) {
   std::vector<std::uint8_t> results[2];
   for (int fast = 0; fast < 2; ++fast) {
     std::mt19937 drawing(157);
-    OpenDevice(4, 4);
-    target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 200, 48, kX888));
-    ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-    Scribble(drawing);
+    OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 200, 48, kX888), drawing);
     pf::testing::UseSpecialisedSpans(fast == 1);
     pf::DirectDrawSurface7* texture = Texture(kWidth, kHeight, before, kA8888);
     for (int round = 0; round < 2; ++round) {
@@ -447,10 +446,7 @@ TEST_F(FastPathTest, FillsThatReadTheTarget) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 random(59);
-      OpenDevice(4, 4);
-      target_ = Make(Described(pf::DDSCAPS_TEXTURE | pf::DDSCAPS_3DDEVICE, 41, 17, format));
-      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-      Scribble(random);
+      OpenOntoRandomTarget(Described(pf::DDSCAPS_TEXTURE | pf::DDSCAPS_3DDEVICE, 41, 17, format), random);
       pf::testing::UseSpecialisedSpans(fast == 1);
       device_->SetTextureStageState(0, pf::D3DTSS_COLOROP, pf::D3DTOP_SELECTARG1);
       device_->SetTextureStageState(0, pf::D3DTSS_COLORARG1, pf::D3DTA_DIFFUSE);
@@ -488,10 +484,7 @@ TEST_F(FastPathTest, RotatedBilinearSprites) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 drawing(71);
-      OpenDevice(4, 4);
-      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 83, 61, kX888));
-      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-      Scribble(drawing);
+      OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 83, 61, kX888), drawing);
       pf::testing::UseSpecialisedSpans(fast == 1);
       ModulateStage0(Texture(23, 19, sprite, format));
       Filter(pf::D3DTFG_LINEAR);
@@ -537,10 +530,7 @@ TEST_F(FastPathTest, TintedGlyphCopies) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 drawing(79);
-      OpenDevice(4, 4);
-      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 61, 23, kX888));
-      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-      Scribble(drawing);
+      OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 61, 23, kX888), drawing);
       pf::testing::UseSpecialisedSpans(fast == 1);
       ModulateStage0(Texture(37, 9, glyphs, format));
       device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
@@ -577,10 +567,7 @@ TEST_F(FastPathTest, TexelForPixelGlyphParts) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 drawing(89);
-      OpenDevice(4, 4);
-      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 67, 31, kX888));
-      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-      Scribble(drawing);
+      OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 67, 31, kX888), drawing);
       pf::testing::UseSpecialisedSpans(fast == 1);
       ModulateStage0(Texture(kWidth, kHeight, glyphs, format));
       device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
@@ -632,10 +619,7 @@ TEST_F(FastPathTest, GlyphPartsOffTheSubpixelGrid) {
   std::vector<std::uint8_t> results[2];
   for (int fast = 0; fast < 2; ++fast) {
     std::mt19937 drawing(101);
-    OpenDevice(4, 4);
-    target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 67, 31, kX888));
-    ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-    Scribble(drawing);
+    OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 67, 31, kX888), drawing);
     pf::testing::UseSpecialisedSpans(fast == 1);
     ModulateStage0(Texture(kWidth, kHeight, glyphs, k1555));
     device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
@@ -784,10 +768,7 @@ TEST_F(FastPathTest, TexelQuadLists) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 drawing(137);
-      OpenDevice(4, 4);
-      target_ = Make(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 71, 33, kX888));
-      ASSERT_EQ(device_->SetRenderTarget(target_, 0), pf::DD_OK);
-      Scribble(drawing);
+      OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 71, 33, kX888), drawing);
       pf::testing::UseSpecialisedSpans(fast == 1);
       ModulateStage0(Texture(kWidth, kHeight, texels, setting.format));
       if (setting.destination != 0) Blend(setting.source, setting.destination);
