@@ -4,8 +4,9 @@
 // alpha of 160 and added; a full-screen fade; 1,000 64x64 alpha sprites; a page of text. Each frame
 // ends with the queued vertices drawn. Reported in Mpx/s of destination pixels, then as tables:
 // A / B, each against pixman, and A's copy and add against this machine's memory ceiling. On a
-// shared machine pin it to one core and run it with --benchmark_repetitions=3: the tables then
-// compare medians.
+// shared machine pin it to one core and run it with --benchmark_repetitions=3 (or more) and
+// --benchmark_enable_random_interleaving=true, so that a change in the machine's load during the run
+// weighs on every row alike: the tables then compare medians.
 #include <iconv.h>
 #include <unistd.h>
 

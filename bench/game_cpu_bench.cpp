@@ -4,7 +4,8 @@
 // twice, closed by its input script after fewer and after more frames, and takes the difference of
 // the two runs' CPU time, so start-up and loading drop out: CPU seconds per 60 frames, which at 60
 // frames a second is the share of one core. Pin it to one core (the game inherits the affinity) and
-// run it with --benchmark_repetitions=3 for medians. Under the virtual clock (the smoke run) only
+// run it with --benchmark_repetitions=3 and --benchmark_enable_random_interleaving=true for medians
+// that a drifting machine load weighs on alike. Under the virtual clock (the smoke run) only
 // a few title frames are played.
 #include <sys/resource.h>
 #include <sys/stat.h>
