@@ -103,6 +103,8 @@ ZELVO_D3D_AVX2 inline __m256i MixTaps(const TapTexels& top, const TapTexels& bot
 // lerp between equal values gives the value back.
 inline int FlatSteps(const std::uint8_t* top, const std::uint8_t* bottom, const RowRuns& runs, int first,
                      std::uint64_t at, std::uint64_t du, int stepsLeft) {
+  // Only rows that step forward along the texture (not standing still, not mirrored).
+  if (du == 0 || static_cast<std::int64_t>(du) < 0) return 0;
   const int end = std::min(runs.top[first], runs.bottom[first]);
   // Eight samples span at least eight texels and the right tap of the last.
   if (end - first < 9 || std::memcmp(top + static_cast<std::ptrdiff_t>(first) * 4,
@@ -138,8 +140,9 @@ ZELVO_D3D_AVX2 int ScaledSamples(std::uint32_t* samples, const std::uint8_t* top
   for (; done + 8 <= count; done += 8, samples += 8, lanes = NextLanes(lanes, stepLow, stepHigh)) {
     const int first = _mm256_cvtsi256_si32(lanes.index);
     const int last = _mm256_extract_epi32(lanes.index, 7);
-    // A stretch whose samples all read one run of equal texels in both rows is that texel throughout.
-    if (runs.top != nullptr && first >= 0 && first < width) {
+    // A stretch whose samples all read one run of equal texels in both rows is that texel throughout
+    // (ScaledBlendRowAvx2 has looked at the first step already).
+    if (runs.top != nullptr && done > 0 && first >= 0 && first < width) {
       const std::uint64_t at = start + static_cast<std::uint64_t>(done) * du;
       if (const int steps = FlatSteps(top, bottom, runs, first, at, du, (count - done) / 8); steps > 0) {
         std::uint32_t texel;

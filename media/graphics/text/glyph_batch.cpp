@@ -45,8 +45,8 @@ __m128 Select(__m128 mask, __m128 chosen, __m128 otherwise) {
 
 // The corners' positions (one axis) clamped to [low, high], their texture coordinates and graph points
 // moved by the distance cut off: lane by lane what the part draw does corner by corner.
-[[gnu::always_inline]] inline void ClampAxis(__m128* position, __m128* texture, __m128* graphPoint, float low, float high, float side,
-               float reciprocal) {
+[[gnu::always_inline]] inline void ClampAxis(__m128* position, __m128* texture, __m128* graphPoint, float low,
+                                             float high, float side, float reciprocal) {
   const __m128 lo = _mm_set1_ps(low), hi = _mm_set1_ps(high);
   const __m128 below = _mm_cmplt_ps(*position, lo), above = _mm_cmpgt_ps(*position, hi);
   const __m128 cutLow = _mm_sub_ps(lo, *position), cutHigh = _mm_sub_ps(*position, hi);

@@ -225,8 +225,8 @@ TEST_F(FastPathTest, SpritesNearTheirOwnSize) {
 // Tiles of wide flat bands drawn bilinear at zooms around 1 and shrunk to half, often enough that the
 // device keeps the runs of equal texels of their rows: opaque, clear and half-clear bands, bands that
 // differ between neighbouring rows, bands reaching the texture's right edge, stretches that end a
-// texel either side of a step, the texels' alpha used or not; then texels rewritten through a lock
-// (the runs with them) and drawn again.
+// texel either side of a step, one texel column stretched over a row, the texels' alpha used or not;
+// then texels rewritten through a lock (the runs with them) and drawn again.
 TEST_F(FastPathTest, ScaledTilesOfFlatColour) {
   constexpr int kWidth = 128, kHeight = 24;
   const auto tile = [&](int seed) {
@@ -267,12 +267,15 @@ TEST_F(FastPathTest, ScaledTilesOfFlatColour) {
         const float scale = scales[drawing() % 6];
         const auto at = [&](int range) { return static_cast<float>(drawing() % (range * 16)) / 16.0f; };
         // A stretch of texels from anywhere in a row, often to the texture's right edge.
-        const float texelLeft = at(kWidth / 2), texels = drawing() % 2 ? kWidth - texelLeft : 8 + at(kWidth / 2);
+        const float texelLeft = at(kWidth / 2);
+        float texels = drawing() % 2 ? kWidth - texelLeft : 8 + at(kWidth / 2);
+        // Now and then one texel column stretched over the whole width: no step along the row.
+        if (n % 7 == 3) texels = 0;
         const float texelTop = at(kHeight - 6), rows = 2 + at(4);
-        const float x0 = at(100) - 10, y0 = at(40) - 2;
+        const float x0 = at(100) - 10, y0 = at(40) - 2, width = texels > 0 ? texels * scale : 40;
         // Two triangles of a list, as the library queues a picture.
         const std::vector<TexturedVertex> v =
-            Quad(x0, y0, x0 + texels * scale, y0 + rows * scale, diffuse, texelLeft / kWidth, texelTop / kHeight,
+            Quad(x0, y0, x0 + width, y0 + rows * scale, diffuse, texelLeft / kWidth, texelTop / kHeight,
                  (texelLeft + texels) / kWidth, (texelTop + rows) / kHeight);
         Draw(pf::D3DPT_TRIANGLELIST, {v[0], v[1], v[2], v[3], v[2], v[1]});
       }
