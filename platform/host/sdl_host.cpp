@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <thread>
 
@@ -82,6 +83,25 @@ bool Translate(const SDL_Event& in, Event* out) {
   }
 }
 
+// Whether the renderer draws through an OpenGL whose rasterizer runs on the processor (no graphics
+// hardware: a virtual display, a remote desktop), by the name the OpenGL gives its renderer.
+bool RasterizesOnTheProcessor(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || info.name == nullptr || std::strncmp(info.name, "opengl", 6) != 0) {
+    return false;
+  }
+  using GetString = const unsigned char* (*)(unsigned int);
+  constexpr unsigned int kRendererName = 0x1F01;
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const unsigned char* name = getString != nullptr ? getString(kRendererName) : nullptr;
+  if (name == nullptr) return false;
+  const char* text = reinterpret_cast<const char*>(name);
+  for (const char* soft : {"llvmpipe", "softpipe", "Software Rasterizer"}) {
+    if (std::strstr(text, soft) != nullptr) return true;
+  }
+  return false;
+}
+
 constexpr int kHostPadIdBase = 1000;
 
 // A game controller reads in the order a pad read through DirectInput shows: left stick X and Y,
@@ -146,6 +166,18 @@ class SdlHost final : public Host {
       return false;
     }
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+    if (renderer_ != nullptr && RasterizesOnTheProcessor(renderer_)) {
+      // An OpenGL without graphics hardware costs several times what SDL's own software renderer does
+      // writing each frame straight into the window's pixels; where the window has no pixels of its
+      // own to write into, the OpenGL renderer stays.
+      SDL_DestroyRenderer(renderer_);
+      SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+      renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+      if (renderer_ == nullptr) {
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED);
+      }
+    }
     if (renderer_ == nullptr) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
       std::fprintf(stderr, "zelvo: no renderer: %s\n", SDL_GetError());

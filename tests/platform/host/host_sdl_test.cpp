@@ -1,7 +1,9 @@
 // The SDL2 host in a real window. Runs under a virtual X server (the "window" label); elsewhere,
 // where the headless host is chosen, it is skipped.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,47 @@ TEST_F(SdlHost, WindowShowsFramesAndTakesItsTitleAsUtf8) {
   }
   EXPECT_TRUE(closed);
   EXPECT_FALSE(pf::IsWindow(window));   // the default procedure destroyed it
+  EXPECT_FALSE(host_->HasWindow());
+}
+
+// Whether OpenGL here rasterizes on the processor (or is missing), asked of a context of the test's own.
+bool OpenGlWithoutHardware() {
+  SDL_Window* probe = SDL_CreateWindow("probe", 0, 0, 16, 16, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (probe == nullptr) return true;
+  bool soft = true;
+  if (SDL_GLContext context = SDL_GL_CreateContext(probe)) {
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* name = getString != nullptr ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;
+    soft = name == nullptr || std::strstr(name, "llvmpipe") != nullptr || std::strstr(name, "softpipe") != nullptr ||
+           std::strstr(name, "Software Rasterizer") != nullptr;
+    SDL_GL_DeleteContext(context);
+  }
+  SDL_DestroyWindow(probe);
+  return soft;
+}
+
+// Without graphics hardware (a virtual X server) frames are drawn by SDL's software renderer straight
+// into the window's pixels, not through an OpenGL rasterizing on the processor; with it, through OpenGL.
+TEST_F(SdlHost, WindowWithoutGraphicsHardwareDrawsInSoftware) {
+  pf::WindowClass windowClass{0, pf::DefWindowProc, nullptr, 0, 0, 0, nullptr, "sdl-renderer-test"};
+  ASSERT_NE(pf::RegisterClass(&windowClass), 0);
+  pf::WindowHandle window = pf::CreateWindowEx(0, "sdl-renderer-test", "renderer", pf::WS_POPUP, 0, 0, 64, 48,
+                                               nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  pf::ShowWindow(window, pf::SW_SHOW);
+  SDL_Renderer* renderer = nullptr;
+  for (Uint32 id = 1; id < 64 && renderer == nullptr; ++id) {
+    if (SDL_Window* shown = SDL_GetWindowFromID(id)) renderer = SDL_GetRenderer(shown);
+  }
+  ASSERT_NE(renderer, nullptr);
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+  const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  EXPECT_EQ(software, OpenGlWithoutHardware()) << info.name;
+  std::vector<std::uint32_t> frame(64 * 48, 0x00996633u);
+  host_->Present(frame.data(), 64, 48, 64 * 4);
+  pf::DestroyWindow(window);
   EXPECT_FALSE(host_->HasWindow());
 }
 
