@@ -1,7 +1,7 @@
 // The fast paths against the general path, byte for byte (the unused byte of 32-bit targets
 // included): untextured shapes of one colour (fills, fades, boxes, fills that read the target),
 // scaled and rotated bilinear sprites (near their own size and flat tiles among them), pictures
-// blended at a constant alpha and tinted glyph copies.
+// blended at a constant alpha and tinted glyph copies; and random mixes of states and quads.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -832,6 +832,207 @@ TEST_F(FastPathTest, TexelQuadLists) {
       }
     }
     EXPECT_EQ(results[0], results[1]) << setting.format.bits << " " << setting.format.a << " " << setting.destination;
+  }
+}
+
+// Random states across the fast paths' grid: texture layouts with and without colour keys, stage
+// set-ups the planner maps or leaves to the general path, blends, alpha tests, filters, addressing,
+// the texture factor, viewports; random quads (texel for pixel on and off the texel centres, scaled,
+// mirrored, rotated, reaching past the texture's edges) as strips and lists, the textures rewritten
+// or their keys changed between draws now and then; onto 32-bit, 8:8:8:8 and 5:6:5 targets.
+TEST_F(FastPathTest, RandomStatesAndQuads) {
+  const Format formats[] = {kA8888, kX888, k4444, k1555, k565};
+  for (int round = 0; round < 4; ++round) {
+    std::mt19937 setup(1009 + 7919 * static_cast<std::uint32_t>(round));
+    struct RandomTexture {
+      int width, height;
+      Format format;
+      std::vector<std::uint32_t> texels;
+      bool keyed;
+      std::uint32_t key;
+    };
+    std::vector<RandomTexture> textures;
+    for (int i = 0; i < 6; ++i) {
+      RandomTexture t;
+      const int sizes[] = {1, 2, 3, 7, 8, 16, 23, 32, 40, 64};
+      t.width = setup() % 3 == 0 ? sizes[setup() % 10] : 1 + static_cast<int>(setup() % 48);
+      t.height = setup() % 3 == 0 ? sizes[setup() % 10] : 1 + static_cast<int>(setup() % 24);
+      t.format = formats[i < 5 ? i : setup() % 5];
+      while (t.texels.size() < static_cast<std::size_t>(t.width * t.height)) {
+        const std::uint32_t kind = setup() % 5, length = 1 + setup() % 20;
+        const std::uint32_t flat = static_cast<std::uint32_t>(setup());
+        for (std::uint32_t k = 0; k < length; ++k) {
+          std::uint32_t texel = static_cast<std::uint32_t>(setup());
+          if (kind == 0) texel &= 0x00FFFFFFu;
+          if (kind == 1) texel |= 0xFF000000u;
+          if (kind == 2) texel = flat;
+          if (kind == 3) texel = (texel & 0x00FFFFFFu) | (setup() % 2 ? 1u : 254u) << 24;
+          t.texels.push_back(texel);
+        }
+      }
+      t.texels.resize(static_cast<std::size_t>(t.width * t.height));
+      t.keyed = setup() % 2 == 0;
+      t.key = Narrow(t.format, t.texels[setup() % t.texels.size()]);
+      textures.push_back(t);
+    }
+    const Format targetFormats[] = {kX888, kX888, k565, kA8888};
+    const Format targetFormat = targetFormats[setup() % 4];
+    const int targetW = 16 + static_cast<int>(setup() % 80), targetH = 8 + static_cast<int>(setup() % 40);
+    const std::uint32_t drawingSeed = static_cast<std::uint32_t>(setup());
+    std::vector<std::uint8_t> results[2];
+    for (int fast = 0; fast < 2; ++fast) {
+      std::mt19937 drawing(drawingSeed);
+      const std::uint32_t caps = targetFormat.a != 0 ? pf::DDSCAPS_TEXTURE | pf::DDSCAPS_3DDEVICE
+                                                     : pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE;
+      OpenOntoRandomTarget(Described(caps, targetW, targetH, targetFormat), drawing);
+      pf::testing::UseSpecialisedSpans(fast == 1);
+      std::vector<pf::DirectDrawSurface7*> made;
+      for (const RandomTexture& t : textures) {
+        pf::DirectDrawSurface7* surface = Texture(t.width, t.height, t.texels, t.format);
+        if (t.keyed) {
+          pf::DDColorKey key{t.key, t.key};
+          surface->SetColorKey(pf::DDCKEY_SRCBLT, &key);
+        }
+        made.push_back(surface);
+      }
+      for (int n = 0; n < 40; ++n) {
+        // Now and then a texture's bytes rewritten in part through a lock, or its key changed.
+        if (drawing() % 8 == 0) {
+          const std::size_t changed = drawing() % made.size();
+          if (drawing() % 3 == 0) {
+            const std::uint32_t bits = textures[changed].format.bits == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+            const std::uint32_t key = static_cast<std::uint32_t>(drawing()) & bits;
+            pf::DDColorKey colourKey{key, key};
+            made[changed]->SetColorKey(pf::DDCKEY_SRCBLT, &colourKey);
+          } else {
+            pf::SurfaceDesc locked{};
+            locked.size = sizeof locked;
+            ASSERT_EQ(made[changed]->Lock(nullptr, &locked, pf::DDLOCK_WAIT, nullptr), pf::DD_OK);
+            const std::uint32_t rowBytes = locked.width * locked.pixelFormat.bitCount / 8;
+            const std::uint32_t first = drawing() % locked.height, last = first + drawing() % (locked.height - first);
+            const bool flat = drawing() % 2 == 0;
+            const std::uint32_t value = static_cast<std::uint32_t>(drawing());
+            for (std::uint32_t y = first; y <= last; ++y) {
+              auto* row = static_cast<std::uint8_t*>(locked.surface) + static_cast<std::ptrdiff_t>(y) * locked.pitch;
+              for (std::uint32_t x = 0; x < rowBytes; ++x) {
+                const std::uint32_t shift = 8 * (x % (locked.pixelFormat.bitCount / 8));
+                row[x] = static_cast<std::uint8_t>(flat ? value >> shift : drawing());
+              }
+            }
+            made[changed]->Unlock(nullptr);
+          }
+        }
+        // Now and then a viewport inside the target (or the whole target again).
+        if (drawing() % 5 == 0) {
+          const auto below = [&](std::uint32_t limit) { return static_cast<std::uint32_t>(drawing() % limit); };
+          const std::uint32_t width = static_cast<std::uint32_t>(targetW), height = static_cast<std::uint32_t>(targetH);
+          const std::uint32_t vx = below(width), vy = below(height);
+          pf::D3DViewport7 viewport{vx, vy, 1 + below(width - vx), 1 + below(height - vy), 0.0f, 1.0f};
+          if (drawing() % 3 == 0) viewport = pf::D3DViewport7{0, 0, width, height, 0.0f, 1.0f};
+          EXPECT_EQ(device_->SetViewport(&viewport), pf::DD_OK);
+        }
+        const std::size_t which = drawing() % made.size();
+        const RandomTexture& t = textures[which];
+        ModulateStage0(made[which]);
+        device_->SetRenderState(pf::D3DRS_TEXTUREFACTOR,
+                                drawing() % 3 == 0 ? 0xFFFFFFFFu : static_cast<std::uint32_t>(drawing()));
+        using TS = pf::D3DTextureStageState;
+        const auto stage = [&](TS state, std::uint32_t value) { device_->SetTextureStageState(0, state, value); };
+        switch (drawing() % 8) {
+          case 0: stage(pf::D3DTSS_COLOROP, pf::D3DTOP_SELECTARG1); break;
+          case 1: stage(pf::D3DTSS_COLOROP, pf::D3DTOP_SELECTARG2);
+                  stage(pf::D3DTSS_COLORARG1, pf::D3DTA_DIFFUSE); stage(pf::D3DTSS_COLORARG2, pf::D3DTA_TEXTURE); break;
+          case 2: stage(pf::D3DTSS_COLORARG2, pf::D3DTA_TFACTOR); break;
+          case 3: stage(pf::D3DTSS_COLORARG1, pf::D3DTA_CURRENT); stage(pf::D3DTSS_COLORARG2, pf::D3DTA_TEXTURE); break;
+          case 4: stage(pf::D3DTSS_COLOROP, pf::D3DTOP_MODULATE2X); break;
+          default: break;  // modulate by the diffuse colour
+        }
+        switch (drawing() % 9) {
+          case 0: stage(pf::D3DTSS_ALPHAOP, pf::D3DTOP_DISABLE); break;
+          case 1: stage(pf::D3DTSS_ALPHAOP, pf::D3DTOP_SELECTARG1); break;
+          case 2: stage(pf::D3DTSS_ALPHAOP, pf::D3DTOP_SELECTARG2); break;
+          case 3:
+            stage(pf::D3DTSS_ALPHAOP, pf::D3DTOP_SELECTARG1);
+            stage(pf::D3DTSS_ALPHAARG1, pf::D3DTA_TFACTOR);
+            break;
+          case 4: stage(pf::D3DTSS_ALPHAARG2, pf::D3DTA_TFACTOR); break;
+          case 5: stage(pf::D3DTSS_ALPHAARG1, pf::D3DTA_CURRENT); stage(pf::D3DTSS_ALPHAARG2, pf::D3DTA_TEXTURE); break;
+          case 6: stage(pf::D3DTSS_ALPHAARG2, pf::D3DTA_TEXTURE); break;  // texture times texture: general
+          default: break;
+        }
+        if (drawing() % 6 == 0) {
+          stage(pf::D3DTSS_ADDRESS, drawing() % 2 ? pf::D3DTADDRESS_BORDER : pf::D3DTADDRESS_WRAP);
+        }
+        switch (drawing() % 6) {
+          case 0: device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0); break;
+          case 1: Blend(pf::D3DBLEND_ONE, pf::D3DBLEND_ZERO); break;
+          case 2: case 3: Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_INVSRCALPHA); break;
+          case 4: Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_ONE); break;
+          default: Blend(pf::D3DBLEND_ONE, pf::D3DBLEND_ONE); break;
+        }
+        const std::uint32_t alphaFuncs[] = {0, 0, pf::D3DCMP_GREATER, pf::D3DCMP_GREATEREQUAL, pf::D3DCMP_ALWAYS,
+                                            pf::D3DCMP_LESS};
+        const std::uint32_t alphaFunc = alphaFuncs[drawing() % 6];
+        device_->SetRenderState(pf::D3DRS_ALPHATESTENABLE, alphaFunc != 0);
+        device_->SetRenderState(pf::D3DRS_ALPHAFUNC, alphaFunc != 0 ? alphaFunc : pf::D3DCMP_ALWAYS);
+        const std::uint32_t refs[] = {0, 1, 128, 254, 255, static_cast<std::uint32_t>(drawing() % 256)};
+        device_->SetRenderState(pf::D3DRS_ALPHAREF, refs[drawing() % 6]);
+        device_->SetRenderState(pf::D3DRS_COLORKEYENABLE, drawing() % 2);
+        const std::uint32_t filters[] = {pf::D3DTFG_POINT, pf::D3DTFG_LINEAR};
+        const std::uint32_t mag = filters[drawing() % 2];
+        stage(pf::D3DTSS_MAGFILTER, mag);
+        stage(pf::D3DTSS_MINFILTER, drawing() % 4 == 0 ? filters[drawing() % 2] : mag);
+        device_->SetRenderState(pf::D3DRS_SHADEMODE, drawing() % 3 == 0 ? pf::D3DSHADE_FLAT : pf::D3DSHADE_GOURAUD);
+        const std::uint32_t diffuses[] = {0xFFFFFFFFu, 0x70FFFFFFu, 0x00FFFFFFu, 0x01FFFFFFu,
+                                          (static_cast<std::uint32_t>(drawing()) & 0xFF) << 24 | 0xFFFFFF,
+                                          static_cast<std::uint32_t>(drawing())};
+        const std::uint32_t diffuse = diffuses[drawing() % 6];
+        const auto fraction = [&](int steps) { return static_cast<float>(drawing() % steps) / steps; };
+        std::vector<TexturedVertex> list;
+        const int quads = 1 + static_cast<int>(drawing() % 4);
+        const bool strip = quads == 1 && drawing() % 2 == 0;
+        for (int q = 0; q < quads; ++q) {
+          const int kind = static_cast<int>(drawing() % 6);
+          // Texels of the quad: a part of the texture, sometimes reaching past its edges.
+          const int tw = 1 + static_cast<int>(drawing() % t.width), th = 1 + static_cast<int>(drawing() % t.height);
+          const int sx = static_cast<int>(drawing() % (t.width - tw + 1));
+          const int sy = static_cast<int>(drawing() % (t.height - th + 1));
+          float tx0 = static_cast<float>(sx), ty0 = static_cast<float>(sy), tx1 = tx0 + tw, ty1 = ty0 + th;
+          if (drawing() % 5 == 0) tx0 -= fraction(8) * 2, tx1 += fraction(8) * 2;
+          const bool centred = drawing() % 2 == 0;
+          const float offsets[] = {0.0f, 0.0f, 1.0f / 512, -1.0f / 512, 1.0f / 256, 0.25f, -0.25f, 0.4f, 0.5f};
+          const float dx = offsets[drawing() % 9], dy = offsets[drawing() % 9];
+          const float corner = centred ? 0.0f : -0.5f;
+          float x = static_cast<float>(static_cast<int>(drawing() % (targetW + 20)) - 10) + corner + dx;
+          float y = static_cast<float>(static_cast<int>(drawing() % (targetH + 10)) - 5) + corner + dy;
+          float scaleX = 1, scaleY = 1;
+          if (kind == 1) scaleX = scaleY = 0.5f + fraction(64) * 1.5f;
+          if (kind == 2) scaleX = 0.3f + fraction(256) * 3, scaleY = 0.3f + fraction(256) * 3;
+          const float shiftU = centred ? 0.5f : 0.0f;
+          float u0 = (tx0 + shiftU + dx) / t.width, v0 = (ty0 + shiftU + dy) / t.height;
+          float u1 = (tx1 + shiftU + dx) / t.width, v1 = (ty1 + shiftU + dy) / t.height;
+          if (kind == 3) std::swap(u0, u1);
+          if (kind == 4) std::swap(v0, v1);
+          const float x1 = x + (tx1 - tx0) * scaleX, y1 = y + (ty1 - ty0) * scaleY;
+          TexturedVertex c[4] = {{x, y, 0, 1, diffuse, u0, v0}, {x1, y, 0, 1, diffuse, u1, v0},
+                                 {x, y1, 0, 1, diffuse, u0, v1}, {x1, y1, 0, 1, diffuse, u1, v1}};
+          if (kind == 5) {
+            const float angle = fraction(360) * 6.2831853f, cx = (x + x1) / 2, cy = (y + y1) / 2;
+            for (TexturedVertex& vertex : c) {
+              const float ox = vertex.x - cx, oy = vertex.y - cy;
+              vertex.x = cx + ox * std::cos(angle) - oy * std::sin(angle);
+              vertex.y = cy + ox * std::sin(angle) + oy * std::cos(angle);
+            }
+          }
+          if (drawing() % 6 == 0) c[drawing() % 4].diffuse = static_cast<std::uint32_t>(drawing());
+          if (strip) list.insert(list.end(), c, c + 4);
+          else list.insert(list.end(), {c[0], c[1], c[2], c[3], c[2], c[1]});
+        }
+        Draw(strip ? pf::D3DPT_TRIANGLESTRIP : pf::D3DPT_TRIANGLELIST, list);
+      }
+      results[fast] = RawTarget();
+    }
+    EXPECT_EQ(results[0], results[1]) << "round " << round;
   }
 }
 
