@@ -77,12 +77,55 @@ std::uint32_t RgbToRaw(const View& view, std::uint32_t rgb) {
   return Narrow((rgb >> 16) & 0xFF, l.red) | Narrow((rgb >> 8) & 0xFF, l.green) | Narrow(rgb & 0xFF, l.blue);
 }
 
+PixelConversion::PixelConversion(const View& destination, const View& source)
+    : destination_(destination),
+      source_(source),
+      palette_(destination.layout.bitsPerPixel == 8 || source.layout.bitsPerPixel == 8) {
+  const std::uint32_t fromMasks[3] = {source.layout.red, source.layout.green, source.layout.blue};
+  const std::uint32_t toMasks[3] = {destination.layout.red, destination.layout.green, destination.layout.blue};
+  wordsToRgb_ = !palette_ && source.layout.bitsPerPixel == 16 && destination.layout.bitsPerPixel == 32 &&
+                destination.layout.red == 0xFF0000 && destination.layout.green == 0xFF00 &&
+                destination.layout.blue == 0xFF;
+  for (int c = 0; c < 3; ++c) {
+    from_[c] = Channel{fromMasks[c], Shift(fromMasks[c]), Width(fromMasks[c])};
+    to_[c] = Channel{toMasks[c], Shift(toMasks[c]), Width(toMasks[c])};
+    wordsToRgb_ = wordsToRgb_ && from_[c].width >= 4 && from_[c].width <= 8;
+  }
+}
+
+void PixelConversion::ConvertRow(std::uint8_t* out, int destinationBytes, const std::uint8_t* in, int sourceBytes,
+                                 int count) const {
+  int x = 0;
+  if (wordsToRgb_) {
+    // Each channel moved to the bottom of its sixteen-bit lane and widened to 8 bits by repeating
+    // its top bits, as Widened does for widths 4 to 8.
+    const auto channel = [&](__m128i words, const Channel& c) {
+      const __m128i value = _mm_srl_epi16(_mm_and_si128(words, _mm_set1_epi16(static_cast<short>(c.mask))),
+                                          _mm_cvtsi32_si128(c.shift));
+      return _mm_and_si128(_mm_or_si128(_mm_sll_epi16(value, _mm_cvtsi32_si128(8 - c.width)),
+                                        _mm_srl_epi16(value, _mm_cvtsi32_si128(2 * c.width - 8))),
+                           _mm_set1_epi16(0xFF));
+    };
+    for (; x + 8 <= count; x += 8) {
+      const __m128i words = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x * 2));
+      const __m128i greenBlue = _mm_or_si128(_mm_slli_epi16(channel(words, from_[1]), 8), channel(words, from_[2]));
+      const __m128i red = channel(words, from_[0]);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4), _mm_unpacklo_epi16(greenBlue, red));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x * 4 + 16), _mm_unpackhi_epi16(greenBlue, red));
+    }
+  }
+  for (; x < count; ++x) {
+    WriteRaw(out + x * destinationBytes, destinationBytes, (*this)(ReadRaw(in + x * sourceBytes, sourceBytes)));
+  }
+}
+
 void CopyPixels(const View& destination, int dx, int dy, const View& source, int sx, int sy, int width,
                 int height) {
   if (width <= 0 || height <= 0) return;
   const int db = BytesPerPixel(destination.layout), sb = BytesPerPixel(source.layout);
   // Palette pixels keep their indices between palette layouts.
   const bool same = SameLayout(destination.layout, source.layout);
+  const PixelConversion convert(destination, source);
   for (int y = 0; y < height; ++y) {
     std::uint8_t* out = PixelAddress(destination, dx, dy + y);
     const std::uint8_t* in = PixelAddress(source, sx, sy + y);
@@ -90,9 +133,7 @@ void CopyPixels(const View& destination, int dx, int dy, const View& source, int
       CopyRow(out, in, static_cast<std::size_t>(width) * db);
       continue;
     }
-    for (int x = 0; x < width; ++x) {
-      WriteRaw(out + x * db, db, RgbToRaw(destination, RawToRgb(source, ReadRaw(in + x * sb, sb))));
-    }
+    convert.ConvertRow(out, db, in, sb, width);
   }
 }
 
@@ -105,6 +146,7 @@ void StretchPixels(const View& destination, int dx, int dy, int dw, int dh, cons
   }
   const int db = BytesPerPixel(destination.layout), sb = BytesPerPixel(source.layout);
   const bool same = SameLayout(destination.layout, source.layout);
+  const PixelConversion convert(destination, source);
   for (int y = 0; y < dh; ++y) {
     int row = sy + static_cast<int>(static_cast<std::int64_t>(y) * sh / dh);
     std::uint8_t* out = PixelAddress(destination, dx, dy + y);
@@ -112,7 +154,7 @@ void StretchPixels(const View& destination, int dx, int dy, int dw, int dh, cons
     for (int x = 0; x < dw; ++x) {
       int column = static_cast<int>(static_cast<std::int64_t>(x) * sw / dw);
       std::uint32_t raw = ReadRaw(in + column * sb, sb);
-      WriteRaw(out + x * db, db, same ? raw : RgbToRaw(destination, RawToRgb(source, raw)));
+      WriteRaw(out + x * db, db, same ? raw : convert(raw));
     }
   }
 }

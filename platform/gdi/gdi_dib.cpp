@@ -53,8 +53,8 @@ pixels::View DibView(const void* bits, const BitmapInfo* info, const pixels::Lay
 
 namespace {
 
-// An unscaled copy between like layouts (the common BitBlt): whole clipped rows at once, the same
-// pixels the general loop below would pick.
+// An unscaled copy (the common BitBlt): whole clipped rows at once, the same pixels the general loop
+// below would pick, copied between like layouts and converted a row at a time between others.
 bool CopyClipped(const pixels::View& destination, const Rect& to, const pixels::View& source, const Rect& from) {
   const int shiftX = from.left - to.left, shiftY = from.top - to.top;
   const int left = std::max({to.left, 0, -shiftX});
@@ -62,10 +62,17 @@ bool CopyClipped(const pixels::View& destination, const Rect& to, const pixels::
   const int top = std::max({to.top, 0, -shiftY});
   const int bottom = std::min({to.bottom, destination.height, source.height - shiftY});
   if (left >= right || top >= bottom) return false;
-  const std::size_t bytes = static_cast<std::size_t>(right - left) * pixels::BytesPerPixel(destination.layout);
+  const bool same = pixels::SameLayout(destination.layout, source.layout);
+  const pixels::PixelConversion convert(destination, source);
+  const int db = pixels::BytesPerPixel(destination.layout), sb = pixels::BytesPerPixel(source.layout);
   for (int y = top; y < bottom; ++y) {
-    pixels::CopyRow(pixels::PixelAddress(destination, left, y), pixels::PixelAddress(source, left + shiftX, y + shiftY),
-                    bytes);
+    std::uint8_t* out = pixels::PixelAddress(destination, left, y);
+    const std::uint8_t* in = pixels::PixelAddress(source, left + shiftX, y + shiftY);
+    if (same) {
+      pixels::CopyRow(out, in, static_cast<std::size_t>(right - left) * db);
+    } else {
+      convert.ConvertRow(out, db, in, sb, right - left);
+    }
   }
   return true;
 }
@@ -79,7 +86,8 @@ bool StretchClipped(const pixels::View& destination, const Rect& to, const pixel
   if (dw <= 0 || dh <= 0 || sw == 0 || sh <= 0) return false;
   const int db = pixels::BytesPerPixel(destination.layout), sb = pixels::BytesPerPixel(source.layout);
   const bool same = pixels::SameLayout(destination.layout, source.layout);   // palette indices stay
-  if (same && dw == sw && dh == sh) return CopyClipped(destination, to, source, from);
+  if (dw == sw && dh == sh) return CopyClipped(destination, to, source, from);
+  const pixels::PixelConversion convert(destination, source);
   bool drew = false;
   for (int y = std::max(to.top, 0); y < std::min(to.bottom, destination.height); ++y) {
     const int sy = static_cast<int>(from.top + (y - to.top) * sh / dh);
@@ -90,7 +98,7 @@ bool StretchClipped(const pixels::View& destination, const Rect& to, const pixel
       const int sx = static_cast<int>(from.left + (x - to.left) * sw / dw);
       if (sx < 0 || sx >= source.width) continue;
       std::uint32_t raw = pixels::ReadRaw(in + sx * sb, sb);
-      if (!same) raw = pixels::RgbToRaw(destination, pixels::RawToRgb(source, raw));
+      if (!same) raw = convert(raw);
       pixels::WriteRaw(out + x * db, db, raw);
       drew = true;
     }
