@@ -97,7 +97,10 @@ void RunSpan(const SpanRun& run) {
                         firstTexel + run.count <= texture.width;
   // 32-bit texels whose alpha is used as it stands load four at a time.
   constexpr bool kWideTexels = (T == PixelKind::k8888 || T == PixelKind::kX888) && !Modulated && !Keyed;
-  if constexpr (B == SpanBlend::kCopy && !Modulated) {
+  // 16-bit pictures copied onto 32-bit and 5:6:5 targets go four texels at a time below.
+  constexpr bool kFourSixteenBitTexels =
+      !Keyed && (D == PixelKind::kX888 || D == PixelKind::k565) && (T == PixelKind::k1555 || T == PixelKind::k4444);
+  if constexpr (B == SpanBlend::kCopy && !Modulated && !kFourSixteenBitTexels) {
     if (straight && alphaFloor == 0) {
       const std::uint8_t* from = rows.top + firstTexel * BytesOf<T>();
       if constexpr (kWideTexels && D == PixelKind::kX888) {
@@ -122,8 +125,7 @@ void RunSpan(const SpanRun& run) {
       return;
     }
   }
-  if constexpr (B == SpanBlend::kCopy && !Keyed && D == PixelKind::kX888 &&
-                (T == PixelKind::k1555 || T == PixelKind::k4444)) {
+  if constexpr (B == SpanBlend::kCopy && kFourSixteenBitTexels) {
     // Glyphs and other 16-bit pictures copied with or without the alpha test, in their own colours
     // or tinted: four texels widened at a time, the test on each texel's alpha times the scale.
     if (straight && alphaFloor <= 256) {
@@ -132,7 +134,7 @@ void RunSpan(const SpanRun& run) {
       const __m128i below = _mm_set1_epi32(static_cast<int>(alphaFloor) - 1);
       const __m128i scale = _mm_set1_epi32(static_cast<int>(alphaScale));
       const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-      for (; end - out >= 16; out += 16, from += 8) {
+      for (; end - out >= 4 * BytesOf<D>(); out += 4 * BytesOf<D>(), from += 8) {
         const __m128i raw = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
         __m128i colour, alpha;
         if constexpr (T == PixelKind::k1555) {
@@ -159,15 +161,31 @@ void RunSpan(const SpanRun& run) {
         if (!textureAlpha) alpha = _mm_set1_epi32(255);
         // The alpha times the scale, floored: the product fits the low sixteen bits of its lane.
         if (alphaScale != 255) alpha = Floor255(_mm_mullo_epi16(alpha, scale));
-        const __m128i written = _mm_or_si128(colour, opaque);
-        if (alphaFloor == 0) {
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), written);
-          continue;
+        const __m128i pass = alphaFloor == 0 ? _mm_set1_epi32(-1) : _mm_cmpgt_epi32(alpha, below);
+        if constexpr (D == PixelKind::kX888) {
+          const __m128i written = _mm_or_si128(colour, opaque);
+          if (alphaFloor == 0) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out), written);
+            continue;
+          }
+          const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                           _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, kept)));
+        } else {
+          // Cut to 5:6:5 in each lane, then packed to sixteen bits: the signed pack is exact for the
+          // lanes moved down by 0x8000, which the add moves back.
+          const __m128i narrowed = _mm_or_si128(
+              _mm_or_si128(_mm_and_si128(_mm_srli_epi32(colour, 8), _mm_set1_epi32(0xF800)),
+                           _mm_and_si128(_mm_srli_epi32(colour, 5), _mm_set1_epi32(0x07E0))),
+              _mm_and_si128(_mm_srli_epi32(colour, 3), _mm_set1_epi32(0x1F)));
+          const __m128i half = _mm_set1_epi32(0x8000);
+          const __m128i written = _mm_add_epi16(_mm_packs_epi32(_mm_sub_epi32(narrowed, half), zero),
+                                                _mm_set1_epi16(static_cast<short>(0x8000)));
+          const __m128i passed = _mm_packs_epi32(pass, zero);
+          const __m128i kept = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(out));
+          _mm_storel_epi64(reinterpret_cast<__m128i*>(out),
+                           _mm_or_si128(_mm_and_si128(passed, written), _mm_andnot_si128(passed, kept)));
         }
-        const __m128i pass = _mm_cmpgt_epi32(alpha, below);
-        const __m128i kept = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_or_si128(_mm_and_si128(pass, written), _mm_andnot_si128(pass, kept)));
       }
     }
   }

@@ -523,17 +523,19 @@ TEST_F(FastPathTest, RotatedBilinearSprites) {
 }
 
 // 16-bit glyph pictures placed texel for pixel and copied in a tint (the diffuse colour times the
-// texels), with and without the alpha test, point sampled or bilinear at texel centres.
+// texels), with and without the alpha test, point sampled or bilinear at texel centres, onto 32-bit
+// and 5:6:5 targets.
 TEST_F(FastPathTest, TintedGlyphCopies) {
   std::mt19937 random(73);
   std::vector<std::uint32_t> glyphs(37 * 9);
   for (auto& t : glyphs) t = static_cast<std::uint32_t>(random());
   const std::uint32_t alphaTests[] = {0, pf::D3DCMP_GREATER, pf::D3DCMP_GREATEREQUAL};
-  for (const Format& format : {k1555, k4444}) {
+  for (const auto& [format, target] : {std::pair{k1555, kX888}, std::pair{k4444, kX888}, std::pair{k1555, k565},
+                                        std::pair{k4444, k565}}) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 drawing(79);
-      OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 61, 23, kX888), drawing);
+      OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 61, 23, target), drawing);
       pf::testing::UseSpecialisedSpans(fast == 1);
       ModulateStage0(Texture(37, 9, glyphs, format));
       device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 0);
@@ -549,7 +551,7 @@ TEST_F(FastPathTest, TintedGlyphCopies) {
       }
       results[fast] = RawTarget();
     }
-    EXPECT_EQ(results[0], results[1]) << format.bits << " " << format.a;
+    EXPECT_EQ(results[0], results[1]) << format.a << " onto " << target.bits;
   }
 }
 
