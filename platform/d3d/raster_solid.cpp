@@ -99,6 +99,25 @@ void FillSpan(const SpanRun& run) {
   for (int i = 0; i < count; ++i, out += BytesOf<D>()) StorePixel<D>(out, raw);
 }
 
+// Eight 5:6:5 pixels scaled: each channel widened to 8 bits in its own sixteen-bit lanes, times the
+// keep factor's channel floored, plus the source's, saturated, and cut back, as the general path
+// works out each pixel.
+inline __m128i ScaleEight565(__m128i pixels, std::uint32_t keepArgb, std::uint32_t sourceArgb) {
+  const auto scaled = [&](__m128i channel8, int shift) {
+    const __m128i keep = _mm_set1_epi16(static_cast<short>(Channel(keepArgb, shift)));
+    const __m128i source = _mm_set1_epi16(static_cast<short>(Channel(sourceArgb, shift)));
+    return _mm_min_epi16(_mm_add_epi16(Floor255(_mm_mullo_epi16(channel8, keep)), source), _mm_set1_epi16(255));
+  };
+  const __m128i red5 = _mm_srli_epi16(pixels, 11), blue5 = _mm_and_si128(pixels, _mm_set1_epi16(0x1F));
+  const __m128i green6 = _mm_and_si128(_mm_srli_epi16(pixels, 5), _mm_set1_epi16(0x3F));
+  const __m128i red = scaled(_mm_or_si128(_mm_slli_epi16(red5, 3), _mm_srli_epi16(red5, 2)), 16);
+  const __m128i green = scaled(_mm_or_si128(_mm_slli_epi16(green6, 2), _mm_srli_epi16(green6, 4)), 8);
+  const __m128i blue = scaled(_mm_or_si128(_mm_slli_epi16(blue5, 3), _mm_srli_epi16(blue5, 2)), 0);
+  const __m128i redGreen =
+      _mm_or_si128(_mm_slli_epi16(_mm_srli_epi16(red, 3), 11), _mm_slli_epi16(_mm_srli_epi16(green, 2), 5));
+  return _mm_or_si128(redGreen, _mm_srli_epi16(blue, 3));
+}
+
 template <PixelKind D>
 void ScaleSpan(const SpanRun& run) {
   // An X888 target's unused byte comes out 0xFF: a saturated source part gives it.
@@ -122,6 +141,12 @@ void ScaleSpan(const SpanRun& run) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ScaleQuad(pixels, keep, source));
       }
+    }
+  }
+  if constexpr (D == PixelKind::k565) {
+    for (; count >= 8; count -= 8, out += 16) {
+      const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(out));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), ScaleEight565(pixels, keepArgb, sourceArgb));
     }
   }
   for (int i = 0; i < count; ++i, out += BytesOf<D>()) {

@@ -837,6 +837,43 @@ TEST_F(FastPathTest, TexelQuadLists) {
   }
 }
 
+// Fades and one-colour fills that keep part of the target, over a 5:6:5 target holding every 16-bit
+// value once: blended at several alphas, added (saturating) and multiplied, each over fresh pixels.
+TEST_F(FastPathTest, FadesOverEveryFiveSixFivePixel) {
+  const std::uint32_t colours[] = {0x80000000u, 0x40FFFFFFu, 0xC0123456u, 0x01FEDCBAu, 0xFF808080u, 0x7F00FF00u};
+  const std::pair<std::uint32_t, std::uint32_t> factors[] = {
+      {pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_INVSRCALPHA},
+      {pf::D3DBLEND_ONE, pf::D3DBLEND_ONE},
+      {pf::D3DBLEND_ZERO, pf::D3DBLEND_SRCCOLOR},
+      {pf::D3DBLEND_SRCCOLOR, pf::D3DBLEND_INVSRCCOLOR},
+  };
+  for (const auto& [source, destination] : factors) {
+    for (const std::uint32_t colour : colours) {
+      std::vector<std::uint8_t> results[2];
+      for (int fast = 0; fast < 2; ++fast) {
+        OpenDevice(256, 256, k565);
+        pf::SurfaceDesc desc{};
+        desc.size = sizeof desc;
+        ASSERT_EQ(target_->Lock(nullptr, &desc, pf::DDLOCK_WAIT, nullptr), pf::DD_OK);
+        for (std::uint32_t y = 0; y < 256; ++y) {
+          auto* row = reinterpret_cast<std::uint16_t*>(static_cast<std::uint8_t*>(desc.surface) + y * desc.pitch);
+          for (std::uint32_t x = 0; x < 256; ++x) row[x] = static_cast<std::uint16_t>(y * 256 + x);
+        }
+        target_->Unlock(nullptr);
+        pf::testing::UseSpecialisedSpans(fast == 1);
+        device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, 1);
+        Blend(source, destination);
+        // Two triangles that are no rectangle between them, so that rows go as spans.
+        DrawColoured(pf::D3DPT_TRIANGLELIST, {{-0.5f, -0.5f, 0, 1, colour}, {255.5f, -0.5f, 0, 1, colour},
+                                              {-0.5f, 255.5f, 0, 1, colour}, {255.5f, -0.5f, 0, 1, colour},
+                                              {255.5f, 255.5f, 0, 1, colour}, {-0.5f, 255.5f, 0, 1, colour}});
+        results[fast] = RawTarget();
+      }
+      EXPECT_EQ(results[0], results[1]) << std::hex << colour << " " << source << "/" << destination;
+    }
+  }
+}
+
 // Random states across the fast paths' grid: texture layouts with and without colour keys, stage
 // set-ups the planner maps or leaves to the general path, blends, alpha tests, filters, addressing,
 // the texture factor, viewports; random quads (texel for pixel on and off the texel centres, scaled,
