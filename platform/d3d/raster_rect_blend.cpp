@@ -1,7 +1,7 @@
 // Texel-for-pixel rectangles of 32-bit texels copied (under the alpha test or not), blended or added
-// onto a 32-bit target in one call, row after row: sprites and pictures. Each row goes through the span's eight-pixel steps; a
-// row's last pixels go as one more step on copies of them, so their arithmetic is the same and no
-// pixel past the row is read or touched.
+// onto a 32-bit target in one call, row after row: sprites and pictures. Each row goes through the
+// span's eight-pixel steps; a row's last pixels go as one more step on copies of them, so their
+// arithmetic is the same and no pixel past the row is read or touched.
 #include <algorithm>
 #include <cstring>
 

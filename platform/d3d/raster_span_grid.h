@@ -276,7 +276,8 @@ void RunSpan(const SpanRun& run) {
           RowRuns runs{nullptr, nullptr};
           if (wide && T == PixelKind::k8888 && texture.summary != nullptr) {
             const std::int64_t topRow = LinearTaps(v).index;
-            runs = texture.summary->RunsOfRows(ClampIndex(topRow, texture.height), ClampIndex(topRow + 1, texture.height));
+            runs = texture.summary->RunsOfRows(ClampIndex(topRow, texture.height),
+                                               ClampIndex(topRow + 1, texture.height));
           }
           for (; end - out >= (wide ? 4 : 16); out += 16, u += 4 * du) {
             if (wide) {

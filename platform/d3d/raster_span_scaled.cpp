@@ -228,7 +228,9 @@ ZELVO_D3D_AVX2 void BlendFlatSample(std::uint8_t* out, std::uint32_t sample, int
   }
   if (alpha == 255 && !add) {
     const __m256i written = _mm256_set1_epi32(static_cast<int>(sample | 0xFF000000u));
-    for (int done = 0; done < count; done += 8, out += 32) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), written);
+    for (int done = 0; done < count; done += 8, out += 32) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), written);
+    }
     return;
   }
   alignas(32) std::uint32_t samples[64];
@@ -257,7 +259,8 @@ ZELVO_D3D_AVX2 int ScaledBlendRowAvx2(std::uint8_t* out, const std::uint8_t* top
             steps > 0) {
           std::uint32_t sample;
           std::memcpy(&sample, top + first * 4, 4);
-          BlendFlatSample(out + static_cast<std::ptrdiff_t>(done) * 4, sample, 8 * steps, add, opaqueTexels, alphaScale);
+          BlendFlatSample(out + static_cast<std::ptrdiff_t>(done) * 4, sample, 8 * steps, add, opaqueTexels,
+                          alphaScale);
           done += 8 * steps;
           continue;
         }

@@ -12,23 +12,6 @@ namespace {
 int Shift(std::uint32_t mask) { return mask == 0 ? 0 : __builtin_ctz(mask); }
 int Width(std::uint32_t mask) { return mask == 0 ? 0 : __builtin_popcount(mask); }
 
-// A channel of `width` bits widened to 8 by repeating its top bits.
-std::uint32_t Widen(std::uint32_t value, int width) {
-  if (width <= 0) return 0;
-  if (width >= 8) return value >> (width - 8);
-  std::uint32_t out = 0;
-  for (int filled = 0; filled < 8; filled += width) out |= filled + width <= 8 ? value << (8 - filled - width)
-                                                                                : value >> (filled + width - 8);
-  return out & 0xFF;
-}
-
-std::uint32_t Narrow(std::uint32_t value8, std::uint32_t mask) {
-  int width = Width(mask);
-  if (width == 0) return 0;
-  std::uint32_t v = width <= 8 ? value8 >> (8 - width) : value8 << (width - 8);
-  return (v << Shift(mask)) & mask;
-}
-
 std::uint32_t NearestPaletteIndex(const std::uint32_t* palette, std::uint32_t rgb) {
   if (palette == nullptr) return 0;
   int best = 0;
@@ -62,19 +45,20 @@ bool SameLayout(const Layout& a, const Layout& b) {
 
 int BytesPerPixel(const Layout& layout) { return layout.bitsPerPixel / 8; }
 
+ChannelBits ChannelOf(std::uint32_t mask) { return ChannelBits{mask, Shift(mask), Width(mask)}; }
+
 std::uint32_t RawToRgb(const View& view, std::uint32_t raw) {
   const Layout& l = view.layout;
   if (l.bitsPerPixel == 8) return view.palette != nullptr ? view.palette[raw & 0xFF] & 0xFFFFFF : 0;
-  std::uint32_t r = Widen((raw & l.red) >> Shift(l.red), Width(l.red));
-  std::uint32_t g = Widen((raw & l.green) >> Shift(l.green), Width(l.green));
-  std::uint32_t b = Widen((raw & l.blue) >> Shift(l.blue), Width(l.blue));
-  return r << 16 | g << 8 | b;
+  return WidenChannel(raw, ChannelOf(l.red)) << 16 | WidenChannel(raw, ChannelOf(l.green)) << 8 |
+         WidenChannel(raw, ChannelOf(l.blue));
 }
 
 std::uint32_t RgbToRaw(const View& view, std::uint32_t rgb) {
   const Layout& l = view.layout;
   if (l.bitsPerPixel == 8) return NearestPaletteIndex(view.palette, rgb);
-  return Narrow((rgb >> 16) & 0xFF, l.red) | Narrow((rgb >> 8) & 0xFF, l.green) | Narrow(rgb & 0xFF, l.blue);
+  return NarrowChannel((rgb >> 16) & 0xFF, ChannelOf(l.red)) | NarrowChannel((rgb >> 8) & 0xFF, ChannelOf(l.green)) |
+         NarrowChannel(rgb & 0xFF, ChannelOf(l.blue));
 }
 
 PixelConversion::PixelConversion(const View& destination, const View& source)
@@ -87,8 +71,8 @@ PixelConversion::PixelConversion(const View& destination, const View& source)
                 destination.layout.red == 0xFF0000 && destination.layout.green == 0xFF00 &&
                 destination.layout.blue == 0xFF;
   for (int c = 0; c < 3; ++c) {
-    from_[c] = Channel{fromMasks[c], Shift(fromMasks[c]), Width(fromMasks[c])};
-    to_[c] = Channel{toMasks[c], Shift(toMasks[c]), Width(toMasks[c])};
+    from_[c] = ChannelOf(fromMasks[c]);
+    to_[c] = ChannelOf(toMasks[c]);
     wordsToRgb_ = wordsToRgb_ && from_[c].width >= 4 && from_[c].width <= 8;
   }
 }
@@ -98,8 +82,8 @@ void PixelConversion::ConvertRow(std::uint8_t* out, int destinationBytes, const 
   int x = 0;
   if (wordsToRgb_) {
     // Each channel moved to the bottom of its sixteen-bit lane and widened to 8 bits by repeating
-    // its top bits, as Widened does for widths 4 to 8.
-    const auto channel = [&](__m128i words, const Channel& c) {
+    // its top bits, as WidenChannel does for widths 4 to 8.
+    const auto channel = [&](__m128i words, const ChannelBits& c) {
       const __m128i value = _mm_srl_epi16(_mm_and_si128(words, _mm_set1_epi16(static_cast<short>(c.mask))),
                                           _mm_cvtsi32_si128(c.shift));
       return _mm_and_si128(_mm_or_si128(_mm_sll_epi16(value, _mm_cvtsi32_si128(8 - c.width)),

@@ -78,6 +78,33 @@ std::uint32_t RawToRgb(const View& view, std::uint32_t raw);
 // channels are 0, so a 32-bit pixel gets a top byte of 0.
 std::uint32_t RgbToRaw(const View& view, std::uint32_t rgb);
 
+// One channel of a layout: its mask, and the shift and width the mask gives.
+struct ChannelBits {
+  std::uint32_t mask;
+  int shift, width;
+};
+ChannelBits ChannelOf(std::uint32_t mask);
+
+// The channel of a raw pixel as 8 bits, its top bits repeated below it.
+inline std::uint32_t WidenChannel(std::uint32_t raw, const ChannelBits& channel) {
+  const std::uint32_t value = (raw & channel.mask) >> channel.shift;
+  const int width = channel.width;
+  if (width >= 8) return value >> (width - 8);
+  if (width >= 4) return (value << (8 - width) | value >> (2 * width - 8)) & 0xFF;
+  std::uint32_t out = 0;
+  for (int filled = 0; filled < 8; filled += width) {
+    out |= filled + width <= 8 ? value << (8 - filled - width) : value >> (filled + width - 8);
+  }
+  return width > 0 ? out & 0xFF : 0;
+}
+
+// An 8-bit channel cut or stretched to the channel's width, in place in a raw pixel.
+inline std::uint32_t NarrowChannel(std::uint32_t value8, const ChannelBits& channel) {
+  if (channel.width == 0) return 0;
+  const std::uint32_t value = channel.width <= 8 ? value8 >> (8 - channel.width) : value8 << (channel.width - 8);
+  return (value << channel.shift) & channel.mask;
+}
+
 // Pixels of one layout in another's, as RgbToRaw(destination, RawToRgb(source, raw)) gives them, each
 // channel's shift and width worked out once for a run of pixels instead of for every pixel. Palette
 // layouts go through those functions pixel by pixel.
@@ -90,40 +117,16 @@ class PixelConversion {
 
   std::uint32_t operator()(std::uint32_t raw) const {
     if (palette_) return RgbToRaw(destination_, RawToRgb(source_, raw));
-    return Narrowed(Widened(raw, from_[0]), to_[0]) | Narrowed(Widened(raw, from_[1]), to_[1]) |
-           Narrowed(Widened(raw, from_[2]), to_[2]);
+    return NarrowChannel(WidenChannel(raw, from_[0]), to_[0]) | NarrowChannel(WidenChannel(raw, from_[1]), to_[1]) |
+           NarrowChannel(WidenChannel(raw, from_[2]), to_[2]);
   }
 
  private:
-  struct Channel {
-    std::uint32_t mask;
-    int shift, width;
-  };
-
-  // The source channel as 8 bits, its top bits repeated below it.
-  static std::uint32_t Widened(std::uint32_t raw, const Channel& channel) {
-    const std::uint32_t value = (raw & channel.mask) >> channel.shift;
-    const int width = channel.width;
-    if (width >= 8) return value >> (width - 8);
-    if (width >= 4) return (value << (8 - width) | value >> (2 * width - 8)) & 0xFF;
-    std::uint32_t out = 0;
-    for (int filled = 0; filled < 8; filled += width) {
-      out |= filled + width <= 8 ? value << (8 - filled - width) : value >> (filled + width - 8);
-    }
-    return width > 0 ? out & 0xFF : 0;
-  }
-  // An 8-bit channel cut or stretched to the destination channel's width, in place.
-  static std::uint32_t Narrowed(std::uint32_t value8, const Channel& channel) {
-    if (channel.width == 0) return 0;
-    const std::uint32_t value = channel.width <= 8 ? value8 >> (8 - channel.width) : value8 << (channel.width - 8);
-    return (value << channel.shift) & channel.mask;
-  }
-
   View destination_, source_;
   bool palette_;
   // 16-bit pixels whose channels are 4 to 8 bits wide onto 0x00RRGGBB pixels: eight at a time.
   bool wordsToRgb_;
-  Channel from_[3], to_[3];   // red, green, blue
+  ChannelBits from_[3], to_[3];   // red, green, blue
 };
 
 // Copies width x height pixels; the same layout copies bytes, others convert each pixel.
