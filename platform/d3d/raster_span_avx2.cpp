@@ -141,20 +141,20 @@ ZELVO_D3D_AVX2 int ConstantAlphaSteps(std::uint8_t* out, const std::uint8_t* fro
 // 255, whose part is then 0); the sum of the two parts never passes 255 a channel.
 ZELVO_D3D_AVX2 int PremultipliedBlendSteps(std::uint8_t* out, const std::uint8_t* from, int count) {
   const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xFF000000u));
-  const __m256i lowBytes3 = _mm256_set1_epi32(0x00FFFFFF), allOnes = _mm256_set1_epi32(-1);
   const __m256i lowBytes = _mm256_set1_epi32(0x00FF00FF), zero = _mm256_setzero_si256();
   const __m256i spreadAlpha257 = _mm256_setr_epi8(3, 3, 3, 3, 7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15, 3, 3, 3, 3,
                                                   7, 7, 7, 7, 11, 11, 11, 11, 15, 15, 15, 15);
   int done = 0;
   for (; done + 8 <= count; done += 8, out += 32, from += 32) {
     const __m256i texels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
-    // Eight opaque texels are the pixels; eight clear ones leave the target.
-    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_or_si256(texels, lowBytes3), allOnes)) == -1) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texels);
-      continue;
-    }
-    if (_mm256_testz_si256(texels, opaque)) {
-      KeepTarget(out);
+    // Eight opaque texels are the pixels; eight clear ones leave the target. One test of the alpha
+    // bytes tells both apart from a mixed step.
+    if (!_mm256_testnzc_si256(texels, opaque)) {
+      if (_mm256_testc_si256(texels, opaque)) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), texels);
+      } else {
+        KeepTarget(out);
+      }
       continue;
     }
     const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
