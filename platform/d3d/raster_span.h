@@ -59,6 +59,11 @@ int PremultipliedBlendAvx2(std::uint8_t* out, const std::uint8_t* from, int coun
 int StraightCopyAvx2(std::uint8_t* out, const std::uint8_t* from, int count, std::uint32_t alphaFloor,
                      bool opaqueTexels);
 
+// Texel-for-pixel rows of 1:5:5:5 texels copied onto a 5:6:5 target, sixteen a step with AVX2; with
+// `onlySetBit` only the texels whose alpha bit is set are written. Returns how many pixels it did
+// (whole steps).
+int OneBitAlphaCopyAvx2(std::uint8_t* out, const std::uint8_t* from, int count, bool onlySetBit);
+
 // Bilinear samples of 32-bit texels along one pair of texture rows (the vertical weight shared), from
 // texel coordinate `u` on by `du`, eight a step with AVX2, the same arithmetic as the SSE2 form; stops
 // at the first step with a sample whose two columns are not both inside the `width` texels, and
@@ -84,6 +89,22 @@ struct RowRuns {
 int ScaledBlendRowAvx2(std::uint8_t* out, const std::uint8_t* top, const std::uint8_t* bottom,
                        std::uint32_t rowWeight, std::uint64_t u, std::uint64_t du, int count, int width, bool add,
                        bool opaqueTexels, std::uint32_t alphaScale, const RowRuns& runs);
+
+// Bilinear rows of 16-bit texels (5:6:5, 5:5:5, 1:5:5:5, 4:4:4:4) along the texture's rows `top` and
+// `bottom`, copied, blended or added onto a 32-bit or 5:6:5 target as the span's own loop draws them,
+// for spans without colour key, modulation or alpha test (a copy may test the texel alpha as it
+// stands): the texels of each stretch of pixels widened once, sampled eight at a time with AVX2 and
+// drawn as 32-bit texel rows are. Returns how many of the run's first pixels it drew; it stops where
+// a stretch would read more texels than it widens at once (rows shrunk to under a quarter).
+struct WidenedRows {
+  const std::uint8_t* top;
+  const std::uint8_t* bottom;
+  std::uint32_t weight;
+  PixelKind texels;
+  PixelKind target;
+  SpanBlend blend;
+};
+int WidenedBilinearRowAvx2(const SpanRun& run, const WidenedRows& rows);
 
 // The same along any direction: texel coordinates (`u`, `v`) on by (`du`, `dv`) in a texture of 32-bit
 // texels whose rows are `pitchTexels` texels apart (the gather's offsets must fit 32 bits).

@@ -228,6 +228,26 @@ ZELVO_D3D_AVX2 int StraightCopyAvx2(std::uint8_t* out, const std::uint8_t* from,
   return done;
 }
 
+// 1:5:5:5 texels onto 5:6:5 pixels, sixteen a step: red and blue keep their five bits, green's five
+// are widened and cut to six (its top bit repeated below them), as Narrow(Widen()) gives each texel.
+ZELVO_D3D_AVX2 int OneBitAlphaCopyAvx2(std::uint8_t* out, const std::uint8_t* from, int count, bool onlySetBit) {
+  int done = 0;
+  for (; done + 16 <= count; done += 16, out += 32, from += 32) {
+    const __m256i raw = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from));
+    const __m256i pixels = _mm256_or_si256(
+        _mm256_or_si256(_mm256_slli_epi16(_mm256_and_si256(raw, _mm256_set1_epi16(0x7FE0)), 1),
+                        _mm256_and_si256(_mm256_srli_epi16(raw, 4), _mm256_set1_epi16(0x0020))),
+        _mm256_and_si256(raw, _mm256_set1_epi16(0x001F)));
+    if (!onlySetBit) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+      continue;
+    }
+    const __m256i kept = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_blendv_epi8(kept, pixels, _mm256_srai_epi16(raw, 15)));
+  }
+  return done;
+}
+
 namespace {
 
 // first + (second - first) * weight / 256, rounded as (first * (256 - weight) + second * weight + 128)

@@ -134,6 +134,18 @@ void RunSpan(const SpanRun& run) {
       const __m128i below = _mm_set1_epi32(static_cast<int>(alphaFloor) - 1);
       const __m128i scale = _mm_set1_epi32(static_cast<int>(alphaScale));
       const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+      if constexpr (T == PixelKind::k1555 && D == PixelKind::k565 && !Modulated) {
+        if (StraightRowsAvx2Usable()) {
+          // A texel's alpha is the scale with its alpha bit set, else 0 (the scale alone without
+          // texture alpha): the test passes either kind whole or not at all, and a texel without
+          // the bit never passes where one with it fails.
+          const bool setPasses = alphaScale >= alphaFloor, clearPasses = (textureAlpha ? 0 : alphaScale) >= alphaFloor;
+          const int done =
+              setPasses ? OneBitAlphaCopyAvx2(out, from, static_cast<int>((end - out) / 2), !clearPasses) : 0;
+          out += done * 2;
+          from += done * 2;
+        }
+      }
       for (; end - out >= 4 * BytesOf<D>(); out += 4 * BytesOf<D>(), from += 8) {
         const __m128i raw = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(from)), zero);
         __m128i colour, alpha;
@@ -209,6 +221,18 @@ void RunSpan(const SpanRun& run) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                          _mm_or_si128(_mm_and_si128(pass, _mm_or_si128(texels, opaque)), _mm_andnot_si128(pass, kept)));
       }
+    }
+  }
+  if constexpr (F == SpanFilter::kLinear && !Keyed && !Modulated && BytesOf<T>() == 2 &&
+                (D == PixelKind::kX888 || D == PixelKind::k565)) {
+    // Bilinear rows of 16-bit texels (the pictures and tiles of a 16-bit display) go a stretch at a
+    // time as 32-bit samples; texel-for-pixel copies have their own rows above.
+    const bool tested = alphaFloor == 0 || (B == SpanBlend::kCopy && plainAlpha && alphaFloor <= 256);
+    if (rowsFixed && tested && !(straight && (B == SpanBlend::kCopy || D == PixelKind::kX888)) &&
+        StraightRowsAvx2Usable()) {
+      const int drawn = WidenedBilinearRowAvx2(run, WidenedRows{rows.top, rows.bottom, rows.weight, T, D, B});
+      out += static_cast<std::ptrdiff_t>(drawn) * BytesOf<D>();
+      u += static_cast<std::uint64_t>(drawn) * du;
     }
   }
   if constexpr (B != SpanBlend::kCopy && D == PixelKind::kX888 && !Keyed) {

@@ -175,6 +175,59 @@ TEST_F(FastPathTest, ScaledBilinearSprites) {
   }
 }
 
+// Pictures and tiles of 16-bit texels (a 16-bit display's) sampled bilinear along their rows:
+// enlarged, near their own size, shrunk to a half, a quarter and past it, mirrored, from off the
+// texel centres and past the texture's edges; copied (with and without the alpha test), blended and
+// added, at full strength or scaled, onto 5:6:5 and 32-bit targets of random bytes.
+TEST_F(FastPathTest, SixteenBitTexelsScaledAlongTheirRows) {
+  std::mt19937 random(151);
+  constexpr int kWidth = 90, kHeight = 12;
+  std::vector<std::uint32_t> picture(kWidth * kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const std::uint32_t alphas[] = {0, 255, static_cast<std::uint32_t>(random() & 0xFF)};
+      std::uint32_t texel = (static_cast<std::uint32_t>(random()) & 0x00FFFFFFu) | alphas[random() % 3] << 24;
+      if (x % 30 < 12) texel = 0xFF000000u | static_cast<std::uint32_t>((x / 6 + y / 4) * 0x1F3D5B);  // flat patches
+      picture[static_cast<std::size_t>(y) * kWidth + x] = texel;
+    }
+  }
+  const float scales[] = {3.0f, 1.5f, 1.0f, 0.99f, 0.5f, 0.26f, 0.2f};
+  for (const Format& texels : {k1555, k4444, k565}) {
+    for (const Format& target : {k565, kX888}) {
+      std::vector<std::uint8_t> results[2];
+      for (int fast = 0; fast < 2; ++fast) {
+        std::mt19937 drawing(163);
+        OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 120, 40, target), drawing);
+        pf::testing::UseSpecialisedSpans(fast == 1);
+        ModulateStage0(Texture(kWidth, kHeight, picture, texels));
+        Filter(pf::D3DTFG_LINEAR);
+        for (int n = 0; n < 90; ++n) {
+          const int blend = static_cast<int>(drawing() % 4);
+          device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, blend >= 2);
+          if (blend == 2) Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_INVSRCALPHA);
+          if (blend == 3) Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_ONE);
+          device_->SetRenderState(pf::D3DRS_ALPHATESTENABLE, blend == 1);
+          device_->SetRenderState(pf::D3DRS_ALPHAFUNC, pf::D3DCMP_GREATEREQUAL);
+          device_->SetRenderState(pf::D3DRS_ALPHAREF, drawing() % 2 ? 1 : 128);
+          const std::uint32_t diffuse = drawing() % 3 ? 0xFFFFFFFFu : 0x70FFFFFFu;
+          const float scale = scales[drawing() % 7];
+          const auto at = [&](int range) { return static_cast<float>(drawing() % (range * 16)) / 16.0f; };
+          // A run of texels from anywhere in a row, now and then past its ends, a few rows high.
+          const float texelLeft = at(kWidth) - (n % 6 == 0 ? 2 : 0), texels = 1 + at(kWidth);
+          const float texelTop = at(kHeight - 2), rows = 1 + at(2);
+          const float x0 = at(120) - 10, y0 = at(38) - 2;
+          float u0 = texelLeft / kWidth, u1 = (texelLeft + texels) / kWidth;
+          if (n % 5 == 0) std::swap(u0, u1);  // mirrored
+          Draw(pf::D3DPT_TRIANGLESTRIP, Quad(x0, y0, x0 + texels * scale, y0 + rows * scale, diffuse, u0,
+                                             texelTop / kHeight, u1, (texelTop + rows) / kHeight));
+        }
+        results[fast] = RawTarget();
+      }
+      EXPECT_EQ(results[0], results[1]) << texels.a << " onto " << target.bits;
+    }
+  }
+}
+
 // Sprites drawn near their own size or shrunk to as little as half (a tile row of texels a pixel up to
 // two), as the game draws its tiles and backgrounds at the camera's zoom: flat patches, clear and
 // opaque bands and mixed texels, rows of every length (so every length of last step), reaching the
@@ -316,7 +369,8 @@ TEST_F(FastPathTest, ConstantAlphaPictures) {
 
 // Pictures copied texel for pixel under the alpha test, as lists and as strips: every texel alpha
 // against floors from none to past 255, the texel alpha at full strength, scaled by the diffuse alpha
-// (down to 0) or unused, from texels with and without alpha.
+// (down to 0) or unused, from texels with and without alpha and with a one-bit alpha, onto 32-bit
+// and 5:6:5 targets.
 TEST_F(FastPathTest, AlphaTestedPictureCopies) {
   constexpr int kWidth = 256, kHeight = 3;
   std::mt19937 random(163);
@@ -327,11 +381,12 @@ TEST_F(FastPathTest, AlphaTestedPictureCopies) {
           static_cast<std::uint32_t>((x * 7 + y * 101) & 0xFF) << 24 | (static_cast<std::uint32_t>(random()) & 0xFFFFFF);
     }
   }
-  for (const Format& format : {kA8888, kX888}) {
+  const std::pair<Format, Format> layouts[] = {{kA8888, kX888}, {kX888, kX888}, {k1555, k565}, {k1555, kX888}};
+  for (const auto& [format, target] : layouts) {
     std::vector<std::uint8_t> results[2];
     for (int fast = 0; fast < 2; ++fast) {
       std::mt19937 drawing(167);
-      OpenDevice(kWidth + 8, 40);
+      OpenDevice(kWidth + 8, 40, target);
       Scribble(drawing);
       pf::testing::UseSpecialisedSpans(fast == 1);
       ModulateStage0(Texture(kWidth, kHeight, picture, format));
@@ -358,7 +413,7 @@ TEST_F(FastPathTest, AlphaTestedPictureCopies) {
       }
       results[fast] = RawTarget();
     }
-    EXPECT_EQ(results[0], results[1]) << format.a;
+    EXPECT_EQ(results[0], results[1]) << format.a << " onto " << target.bits;
   }
 }
 
