@@ -502,6 +502,7 @@ HResult DeviceObject::BuildState(RasterState* st, Texture* textures) {
       t.keyHigh = key.high;
       // A texture that is also the target changes under the draw: no summary of it holds.
       t.summary = surface != target_ ? SummaryOfTexture(surface, view) : nullptr;
+      t.widened = surface != target_ ? WidenedOfTexture(surface, view) : nullptr;
       stage.texture = &t;
     }
     st->stageCount = s + 1;

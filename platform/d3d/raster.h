@@ -17,6 +17,7 @@ enum class PixelKind : std::uint8_t { k565, k555, k1555, k4444, kX888, k8888, kO
 PixelKind KindOfLayout(const pixels::Layout& layout);
 
 class TexelSummary;
+class WidenedTexture;
 
 struct Texture {
   const std::uint8_t* pixels;
@@ -27,6 +28,7 @@ struct Texture {
   bool keyed;                     // has a source colour key
   std::uint32_t keyLow, keyHigh;  // raw texel values
   TexelSummary* summary;          // premultiplied texels kept with the surface, or null
+  WidenedTexture* widened;        // 16-bit texels kept widened to 8:8:8:8 with the surface, or null
 };
 
 struct Stage {

@@ -106,6 +106,11 @@ struct WidenedRows {
 };
 int WidenedBilinearRowAvx2(const SpanRun& run, const WidenedRows& rows);
 
+// `count` 5:6:5 pixels widened to 0xFFRRGGBB and cut back, as Widen and Narrow do each, eight at a
+// time with AVX2.
+void WidenFiveSixFiveAvx2(std::uint32_t* out, const std::uint8_t* from, int count);
+void NarrowFiveSixFiveAvx2(std::uint8_t* out, const std::uint32_t* from, int count);
+
 // The same along any direction: texel coordinates (`u`, `v`) on by (`du`, `dv`) in a texture of 32-bit
 // texels whose rows are `pitchTexels` texels apart (the gather's offsets must fit 32 bits).
 int RotatedBilinearAvx2(std::uint32_t* samples, const std::uint8_t* pixels, int pitchTexels, int width, int height,

@@ -70,6 +70,34 @@ template <SpanBlend B>
 }
 
 template <SpanBlend B, SpanFilter F, bool Keyed, bool Modulated, PixelKind T, PixelKind D>
+void RunSpan(const SpanRun& run);
+
+// A span of a 16-bit texture drawn from its widened 8:8:8:8 texels: onto a 32-bit target as they
+// draw, onto a 5:6:5 one on 32-bit copies of its pixels, whose round trip gives back every pixel
+// the draw leaves.
+template <SpanBlend B, SpanFilter F, bool Modulated, PixelKind D>
+void DrawWidened(const SpanRun& run, const Texture* wide) {
+  SpanRun wideRun = run;
+  wideRun.texture = wide;
+  if constexpr (D == PixelKind::kX888) {
+    RunSpan<B, F, false, Modulated, PixelKind::k8888, PixelKind::kX888>(wideRun);
+  } else {
+    constexpr int kPiece = 256;
+    alignas(32) std::uint32_t pixels[kPiece];
+    for (int done = 0; done < run.count; done += kPiece) {
+      std::uint8_t* const at = run.destination + static_cast<std::ptrdiff_t>(done) * 2;
+      wideRun.destination = reinterpret_cast<std::uint8_t*>(pixels);
+      wideRun.count = std::min(kPiece, run.count - done);
+      wideRun.u = run.u + static_cast<std::uint64_t>(done) * run.du;
+      wideRun.v = run.v + static_cast<std::uint64_t>(done) * run.dv;
+      WidenFiveSixFiveAvx2(pixels, at, wideRun.count);
+      RunSpan<B, F, false, Modulated, PixelKind::k8888, PixelKind::kX888>(wideRun);
+      NarrowFiveSixFiveAvx2(at, pixels, wideRun.count);
+    }
+  }
+}
+
+template <SpanBlend B, SpanFilter F, bool Keyed, bool Modulated, PixelKind T, PixelKind D>
 void RunSpan(const SpanRun& run) {
   // Everything the loop reads is copied out first: stores through the byte pointer could alias it.
   const Texture texture = *run.texture;
@@ -95,6 +123,18 @@ void RunSpan(const SpanRun& run) {
   }
   const bool straight = weightless && du == (std::uint64_t{1} << 32) && rowsFixed && firstTexel >= 0 &&
                         firstTexel + run.count <= texture.width;
+  if constexpr (F == SpanFilter::kLinear && !Keyed && BytesOf<T>() == 2 &&
+                (D == PixelKind::kX888 || D == PixelKind::k565)) {
+    // A 16-bit texture kept widened draws as 8:8:8:8 texels draw, a 5:6:5 target through 32-bit
+    // copies of its pixels; texel-for-pixel copies have their own rows below.
+    if (texture.widened != nullptr && !(straight && B == SpanBlend::kCopy) &&
+        (D == PixelKind::kX888 || StraightRowsAvx2Usable())) {
+      if (const Texture* wide = texture.widened->Widened()) {
+        DrawWidened<B, F, Modulated, D>(run, wide);
+        return;
+      }
+    }
+  }
   // 32-bit texels whose alpha is used as it stands load four at a time.
   constexpr bool kWideTexels = (T == PixelKind::k8888 || T == PixelKind::kX888) && !Modulated && !Keyed;
   // 16-bit pictures copied onto 32-bit and 5:6:5 targets go four texels at a time below.

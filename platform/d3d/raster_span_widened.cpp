@@ -99,8 +99,9 @@ WidenFunction WidenFor(PixelKind kind) {
   }
 }
 
-// `count` 5:6:5 pixels widened into `out`, and cut back from it.
-ZELVO_D3D_AVX2 void WidenFiveSixFive(std::uint32_t* out, const std::uint8_t* from, int count) {
+}  // namespace
+
+ZELVO_D3D_AVX2 void WidenFiveSixFiveAvx2(std::uint32_t* out, const std::uint8_t* from, int count) {
   int done = 0;
   for (; done + 8 <= count; done += 8) {
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + done), WidenEight<PixelKind::k565>(from + done * 2));
@@ -108,7 +109,7 @@ ZELVO_D3D_AVX2 void WidenFiveSixFive(std::uint32_t* out, const std::uint8_t* fro
   for (; done < count; ++done) out[done] = Widen<PixelKind::k565>(LoadPixel<PixelKind::k565>(from + done * 2));
 }
 
-ZELVO_D3D_AVX2 void NarrowFiveSixFive(std::uint8_t* out, const std::uint32_t* from, int count) {
+ZELVO_D3D_AVX2 void NarrowFiveSixFiveAvx2(std::uint8_t* out, const std::uint32_t* from, int count) {
   int done = 0;
   for (; done + 8 <= count; done += 8) {
     const __m256i argb = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + done));
@@ -122,8 +123,6 @@ ZELVO_D3D_AVX2 void NarrowFiveSixFive(std::uint8_t* out, const std::uint32_t* fr
   }
   for (; done < count; ++done) StorePixel<PixelKind::k565>(out + done * 2, Narrow<PixelKind::k565>(from[done]));
 }
-
-}  // namespace
 
 ZELVO_D3D_AVX2 int WidenedBilinearRowAvx2(const SpanRun& run, const WidenedRows& rows) {
   const WidenFunction widen = WidenFor(rows.texels);
@@ -161,7 +160,7 @@ ZELVO_D3D_AVX2 int WidenedBilinearRowAvx2(const SpanRun& run, const WidenedRows&
     // past the run's end, drawn on by a last step of samples, are not written back).
     std::uint8_t* const drawn = rows.target == PixelKind::kX888 ? at : reinterpret_cast<std::uint8_t*>(pixels);
     if (rows.target == PixelKind::k565) {
-      WidenFiveSixFive(pixels, at, want);
+      WidenFiveSixFiveAvx2(pixels, at, want);
       std::fill(pixels + want, pixels + steps, 0u);
     }
     if (rows.blend != SpanBlend::kCopy) {
@@ -184,7 +183,7 @@ ZELVO_D3D_AVX2 int WidenedBilinearRowAvx2(const SpanRun& run, const WidenedRows&
         std::memcpy(at + whole * 4, pixels, static_cast<std::size_t>(want - whole) * 4);
       }
     }
-    if (rows.target == PixelKind::k565) NarrowFiveSixFive(at, pixels, want);
+    if (rows.target == PixelKind::k565) NarrowFiveSixFiveAvx2(at, pixels, want);
     done += want;
   }
   return done;

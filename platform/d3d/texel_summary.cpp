@@ -1,5 +1,6 @@
-// Premultiplied texels and runs of equal texels beside a texture, each worked out once it has been
-// asked for twice of unchanged texels.
+// Premultiplied texels and runs of equal texels beside a texture of 8:8:8:8 texels, and the widened
+// texels beside a texture of 16-bit ones, each worked out once it has been asked for twice of
+// unchanged texels.
 #include "platform/d3d/texel_summary.h"
 
 #include <cstring>
@@ -64,6 +65,58 @@ TexelSummary* SummaryOfTexture(DirectDrawSurface7* surface, const pixels::View& 
   if (kept != nullptr && kept->Describes(texels)) return kept;
   ddraw::KeepDerived(surface, std::make_unique<TexelSummary>(texels));
   return dynamic_cast<TexelSummary*>(ddraw::DerivedOf(surface));
+}
+
+WidenedTexture::WidenedTexture(const pixels::View& texels, PixelKind kind)
+    : pixels_(texels.origin), pitch_(texels.pitch), width_(texels.width), height_(texels.height), kind_(kind) {}
+
+bool WidenedTexture::Describes(const pixels::View& texels) const {
+  return texels.origin == pixels_ && texels.pitch == pitch_ && texels.width == width_ && texels.height == height_ &&
+         KindOfLayout(texels.layout) == kind_;
+}
+
+namespace {
+
+template <PixelKind K>
+void WidenRow(std::uint32_t* out, const std::uint8_t* from, int width) {
+  for (int x = 0; x < width; ++x, from += 2) out[x] = Widen<K>(LoadPixel<K>(from));
+}
+
+}  // namespace
+
+void WidenedTexture::WorkOut() {
+  texels_.assign(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0);
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* from = pixels_ + static_cast<std::ptrdiff_t>(y) * pitch_;
+    std::uint32_t* to = texels_.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    switch (kind_) {
+      case PixelKind::k565: WidenRow<PixelKind::k565>(to, from, width_); break;
+      case PixelKind::k555: WidenRow<PixelKind::k555>(to, from, width_); break;
+      case PixelKind::k1555: WidenRow<PixelKind::k1555>(to, from, width_); break;
+      default: WidenRow<PixelKind::k4444>(to, from, width_); break;
+    }
+  }
+  pixels::View view{};
+  view.origin = reinterpret_cast<std::uint8_t*>(texels_.data());
+  view.width = width_;
+  view.height = height_;
+  view.pitch = static_cast<std::ptrdiff_t>(width_) * 4;
+  view.layout = pixels::Layout{32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000u};
+  summary_ = std::make_unique<TexelSummary>(view);
+  // Without a colour key: keyed draws compare the raw 16-bit texels and stay with the texture.
+  widened_ = Texture{view.origin, view.pitch, width_, height_, PixelKind::k8888, view.layout, false, 0, 0,
+                     summary_.get(), nullptr};
+}
+
+WidenedTexture* WidenedOfTexture(DirectDrawSurface7* surface, const pixels::View& texels) {
+  const PixelKind kind = KindOfLayout(texels.layout);
+  if (kind != PixelKind::k565 && kind != PixelKind::k555 && kind != PixelKind::k1555 && kind != PixelKind::k4444) {
+    return nullptr;
+  }
+  auto* kept = dynamic_cast<WidenedTexture*>(ddraw::DerivedOf(surface));
+  if (kept != nullptr && kept->Describes(texels)) return kept;
+  ddraw::KeepDerived(surface, std::make_unique<WidenedTexture>(texels, kind));
+  return dynamic_cast<WidenedTexture*>(ddraw::DerivedOf(surface));
 }
 
 }  // namespace pf::d3d

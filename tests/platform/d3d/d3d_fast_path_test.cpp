@@ -175,11 +175,13 @@ TEST_F(FastPathTest, ScaledBilinearSprites) {
   }
 }
 
-// Pictures and tiles of 16-bit texels (a 16-bit display's) sampled bilinear along their rows:
-// enlarged, near their own size, shrunk to a half, a quarter and past it, mirrored, from off the
-// texel centres and past the texture's edges; copied (with and without the alpha test), blended and
-// added, at full strength or scaled, onto 5:6:5 and 32-bit targets of random bytes.
-TEST_F(FastPathTest, SixteenBitTexelsScaledAlongTheirRows) {
+// Pictures and tiles of 16-bit texels (a 16-bit display's) sampled bilinear: enlarged, near their
+// own size, shrunk to a half, a quarter and past it, mirrored, turned, sheared, from off the texel centres
+// and past the texture's edges; copied (with and without the alpha test), blended and added, at full
+// strength or scaled, onto 5:6:5 and 32-bit targets of random bytes wider than a span's pieces. The
+// picture is made anew every few draws, so that draws go both from its texels and from the widened
+// texels kept once it has been drawn whole twice.
+TEST_F(FastPathTest, SixteenBitTexelsScaledAndTurned) {
   std::mt19937 random(151);
   constexpr int kWidth = 90, kHeight = 12;
   std::vector<std::uint32_t> picture(kWidth * kHeight);
@@ -191,17 +193,17 @@ TEST_F(FastPathTest, SixteenBitTexelsScaledAlongTheirRows) {
       picture[static_cast<std::size_t>(y) * kWidth + x] = texel;
     }
   }
-  const float scales[] = {3.0f, 1.5f, 1.0f, 0.99f, 0.5f, 0.26f, 0.2f};
+  const float scales[] = {4.0f, 3.0f, 1.5f, 1.0f, 0.99f, 0.5f, 0.26f, 0.2f};
   for (const Format& texels : {k1555, k4444, k565}) {
     for (const Format& target : {k565, kX888}) {
       std::vector<std::uint8_t> results[2];
       for (int fast = 0; fast < 2; ++fast) {
         std::mt19937 drawing(163);
-        OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 120, 40, target), drawing);
+        OpenOntoRandomTarget(Described(pf::DDSCAPS_OFFSCREENPLAIN | pf::DDSCAPS_3DDEVICE, 330, 40, target), drawing);
         pf::testing::UseSpecialisedSpans(fast == 1);
-        ModulateStage0(Texture(kWidth, kHeight, picture, texels));
         Filter(pf::D3DTFG_LINEAR);
-        for (int n = 0; n < 90; ++n) {
+        for (int n = 0; n < 120; ++n) {
+          if (n % 12 == 0) ModulateStage0(Texture(kWidth, kHeight, picture, texels));
           const int blend = static_cast<int>(drawing() % 4);
           device_->SetRenderState(pf::D3DRS_ALPHABLENDENABLE, blend >= 2);
           if (blend == 2) Blend(pf::D3DBLEND_SRCALPHA, pf::D3DBLEND_INVSRCALPHA);
@@ -210,16 +212,32 @@ TEST_F(FastPathTest, SixteenBitTexelsScaledAlongTheirRows) {
           device_->SetRenderState(pf::D3DRS_ALPHAFUNC, pf::D3DCMP_GREATEREQUAL);
           device_->SetRenderState(pf::D3DRS_ALPHAREF, drawing() % 2 ? 1 : 128);
           const std::uint32_t diffuse = drawing() % 3 ? 0xFFFFFFFFu : 0x70FFFFFFu;
-          const float scale = scales[drawing() % 7];
+          const bool turned = n % 7 == 3, sheared = n % 7 == 5;
+          // Sheared ones enlarged: their rows, running across the texture's, are longer than a span's
+          // pieces.
+          const float scale = sheared ? 4.0f : scales[drawing() % 8];
           const auto at = [&](int range) { return static_cast<float>(drawing() % (range * 16)) / 16.0f; };
           // A run of texels from anywhere in a row, now and then past its ends, a few rows high.
           const float texelLeft = at(kWidth) - (n % 6 == 0 ? 2 : 0), texels = 1 + at(kWidth);
           const float texelTop = at(kHeight - 2), rows = 1 + at(2);
-          const float x0 = at(120) - 10, y0 = at(38) - 2;
+          const float x0 = at(330) - 30, y0 = at(38) - 2;
           float u0 = texelLeft / kWidth, u1 = (texelLeft + texels) / kWidth;
           if (n % 5 == 0) std::swap(u0, u1);  // mirrored
-          Draw(pf::D3DPT_TRIANGLESTRIP, Quad(x0, y0, x0 + texels * scale, y0 + rows * scale, diffuse, u0,
-                                             texelTop / kHeight, u1, (texelTop + rows) / kHeight));
+          std::vector<TexturedVertex> quad = Quad(x0, y0, x0 + texels * scale, y0 + rows * scale, diffuse, u0,
+                                                  texelTop / kHeight, u1, (texelTop + rows) / kHeight);
+          if (turned) {
+            // Turned a little about its first corner.
+            for (TexturedVertex& corner : quad) {
+              const float dx = corner.x - x0, dy = corner.y - y0;
+              corner.x = x0 + dx * 0.96f - dy * 0.28f;
+              corner.y = y0 + dx * 0.28f + dy * 0.96f;
+            }
+          }
+          if (sheared) {
+            quad[1].v += 0.25f;
+            quad[3].v += 0.25f;
+          }
+          Draw(pf::D3DPT_TRIANGLESTRIP, quad);
         }
         results[fast] = RawTarget();
       }
