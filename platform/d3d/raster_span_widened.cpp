@@ -163,17 +163,17 @@ ZELVO_D3D_AVX2 int WidenedBilinearRowAvx2(const SpanRun& run, const WidenedRows&
       WidenFiveSixFiveAvx2(pixels, at, want);
       std::fill(pixels + want, pixels + steps, 0u);
     }
+    // How many of the stretch's pixels were drawn: all of them, as every tap lies in the widened
+    // texels; any fewer, and the span's own loop goes on from the first not drawn.
+    int made = want;
     if (rows.blend != SpanBlend::kCopy) {
-      if (ScaledBlendRowAvx2(drawn, wideTop, wideBottom, rows.weight, shifted, run.du, want, static_cast<int>(columns),
-                             add, opaqueTexels, run.alphaScale, RowRuns{nullptr, nullptr}) != want) {
-        break;
-      }
+      made = ScaledBlendRowAvx2(drawn, wideTop, wideBottom, rows.weight, shifted, run.du, want,
+                                static_cast<int>(columns), add, opaqueTexels, run.alphaScale, RowRuns{nullptr, nullptr});
+    } else if (ScaledBilinearAvx2(samples, wideTop, wideBottom, rows.weight, shifted, run.du, steps,
+                                  static_cast<int>(columns), clearTexels) != steps) {
+      made = 0;
     } else {
       const int whole = rows.target == PixelKind::k565 ? steps : want & ~7;
-      if (ScaledBilinearAvx2(samples, wideTop, wideBottom, rows.weight, shifted, run.du, steps,
-                             static_cast<int>(columns), clearTexels) != steps) {
-        break;
-      }
       const auto* from = reinterpret_cast<const std::uint8_t*>(samples);
       StraightCopyAvx2(drawn, from, whole, run.alphaFloor, opaqueTexels);
       if (whole < want) {
@@ -183,8 +183,9 @@ ZELVO_D3D_AVX2 int WidenedBilinearRowAvx2(const SpanRun& run, const WidenedRows&
         std::memcpy(at + whole * 4, pixels, static_cast<std::size_t>(want - whole) * 4);
       }
     }
-    if (rows.target == PixelKind::k565) NarrowFiveSixFiveAvx2(at, pixels, want);
-    done += want;
+    if (rows.target == PixelKind::k565) NarrowFiveSixFiveAvx2(at, pixels, made);
+    done += made;
+    if (made < want) break;
   }
   return done;
 }
