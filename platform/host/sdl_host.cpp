@@ -417,7 +417,13 @@ class SdlHost final : public Host {
       SDL_RenderSetLogicalSize(renderer_, width, height);
     }
     SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
-    SDL_RenderClear(renderer_);
+    // The frame scaled to an output of its own shape covers every output pixel; only an output of
+    // another shape leaves borders to clear.
+    int outputWidth = 0, outputHeight = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0 ||
+        static_cast<long long>(outputWidth) * height != static_cast<long long>(outputHeight) * width) {
+      SDL_RenderClear(renderer_);
+    }
     SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
     SDL_RenderPresent(renderer_);
   }

@@ -103,4 +103,49 @@ TEST_F(SdlHost, WindowWithoutGraphicsHardwareDrawsInSoftware) {
   EXPECT_FALSE(host_->HasWindow());
 }
 
+// A frame of the window's own shape fills it; one of another shape is shown scaled between borders
+// cleared to black, whatever an earlier frame left there.
+TEST_F(SdlHost, FramesOfAnotherShapeShowBetweenClearedBorders) {
+  pf::WindowClass windowClass{0, pf::DefWindowProc, nullptr, 0, 0, 0, nullptr, "sdl-border-test"};
+  ASSERT_NE(pf::RegisterClass(&windowClass), 0);
+  pf::WindowHandle window = pf::CreateWindowEx(0, "sdl-border-test", "borders", pf::WS_POPUP, 0, 0, 64, 48, nullptr,
+                                               nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  pf::ShowWindow(window, pf::SW_SHOW);
+  SDL_Renderer* renderer = nullptr;
+  for (Uint32 id = 1; id < 64 && renderer == nullptr; ++id) {
+    if (SDL_Window* shown = SDL_GetWindowFromID(id)) renderer = SDL_GetRenderer(shown);
+  }
+  ASSERT_NE(renderer, nullptr);
+  SDL_RendererInfo info{};
+  ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+  if ((info.flags & SDL_RENDERER_SOFTWARE) == 0) GTEST_SKIP() << "the window's pixels are read back in software only";
+  // The whole window as shown, each pixel's colour without its unused byte.
+  const auto shown = [&] {
+    SDL_RenderSetLogicalSize(renderer, 0, 0);
+    SDL_RenderSetViewport(renderer, nullptr);
+    std::vector<std::uint32_t> pixels(64 * 48);
+    EXPECT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), 64 * 4), 0);
+    for (std::uint32_t& pixel : pixels) pixel &= 0x00FFFFFFu;
+    return pixels;
+  };
+  const auto show = [&](int width, std::uint32_t colour) {
+    std::vector<std::uint32_t> frame(static_cast<std::size_t>(width) * 48, colour);
+    host_->Present(frame.data(), width, 48, width * 4);
+  };
+  show(64, 0x00996633u);
+  EXPECT_EQ(shown(), std::vector<std::uint32_t>(64 * 48, 0x00996633u));
+  show(32, 0x00336699u);   // half as wide: 16 columns of border either side
+  const std::vector<std::uint32_t> bordered = shown();
+  for (int y = 0; y < 48; ++y) {
+    for (int x = 0; x < 64; ++x) {
+      const std::uint32_t expected = x >= 16 && x < 48 ? 0x00336699u : 0;
+      ASSERT_EQ(bordered[static_cast<std::size_t>(y) * 64 + x], expected) << x << "," << y;
+    }
+  }
+  show(64, 0x00669933u);
+  EXPECT_EQ(shown(), std::vector<std::uint32_t>(64 * 48, 0x00669933u));
+  pf::DestroyWindow(window);
+}
+
 }  // namespace
