@@ -19,6 +19,27 @@ class SdlHost : public ::testing::Test {
     host_ = pf::host::CurrentHost();
     if (host_ == nullptr || std::string(host_->Name()) != "sdl") GTEST_SKIP() << "not on the SDL host";
   }
+  // A 64x48 window of a class of its own, shown, and the SDL renderer drawing it (null, with the
+  // window, on failure).
+  SDL_Renderer* ShowWindowOfRenderer(const char* className, pf::WindowHandle* window, SDL_RendererInfo* info) {
+    pf::WindowClass windowClass{0, pf::DefWindowProc, nullptr, 0, 0, 0, nullptr, className};
+    EXPECT_NE(pf::RegisterClass(&windowClass), 0);
+    *window = pf::CreateWindowEx(0, className, className, pf::WS_POPUP, 0, 0, 64, 48, nullptr, nullptr, nullptr);
+    if (*window == nullptr) return nullptr;
+    pf::ShowWindow(*window, pf::SW_SHOW);
+    SDL_Renderer* renderer = nullptr;
+    for (Uint32 id = 1; id < 64 && renderer == nullptr; ++id) {
+      if (SDL_Window* shown = SDL_GetWindowFromID(id)) renderer = SDL_GetRenderer(shown);
+    }
+    if (renderer == nullptr || SDL_GetRendererInfo(renderer, info) != 0) {
+      ADD_FAILURE() << "no renderer for the window";
+      pf::DestroyWindow(*window);
+      *window = nullptr;
+      return nullptr;
+    }
+    return renderer;
+  }
+
   pf::host::Host* host_ = nullptr;
 };
 
@@ -82,19 +103,10 @@ bool OpenGlWithoutHardware() {
 // Without graphics hardware (a virtual X server) frames are drawn by SDL's software renderer straight
 // into the window's pixels, not through an OpenGL rasterizing on the processor; with it, through OpenGL.
 TEST_F(SdlHost, WindowWithoutGraphicsHardwareDrawsInSoftware) {
-  pf::WindowClass windowClass{0, pf::DefWindowProc, nullptr, 0, 0, 0, nullptr, "sdl-renderer-test"};
-  ASSERT_NE(pf::RegisterClass(&windowClass), 0);
-  pf::WindowHandle window = pf::CreateWindowEx(0, "sdl-renderer-test", "renderer", pf::WS_POPUP, 0, 0, 64, 48,
-                                               nullptr, nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  pf::ShowWindow(window, pf::SW_SHOW);
-  SDL_Renderer* renderer = nullptr;
-  for (Uint32 id = 1; id < 64 && renderer == nullptr; ++id) {
-    if (SDL_Window* shown = SDL_GetWindowFromID(id)) renderer = SDL_GetRenderer(shown);
-  }
-  ASSERT_NE(renderer, nullptr);
+  pf::WindowHandle window = nullptr;
   SDL_RendererInfo info{};
-  ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+  ShowWindowOfRenderer("sdl-renderer-test", &window, &info);
+  ASSERT_NE(window, nullptr);
   const bool software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
   EXPECT_EQ(software, OpenGlWithoutHardware()) << info.name;
   std::vector<std::uint32_t> frame(64 * 48, 0x00996633u);
@@ -106,19 +118,10 @@ TEST_F(SdlHost, WindowWithoutGraphicsHardwareDrawsInSoftware) {
 // A frame of the window's own shape fills it; one of another shape is shown scaled between borders
 // cleared to black, whatever an earlier frame left there.
 TEST_F(SdlHost, FramesOfAnotherShapeShowBetweenClearedBorders) {
-  pf::WindowClass windowClass{0, pf::DefWindowProc, nullptr, 0, 0, 0, nullptr, "sdl-border-test"};
-  ASSERT_NE(pf::RegisterClass(&windowClass), 0);
-  pf::WindowHandle window = pf::CreateWindowEx(0, "sdl-border-test", "borders", pf::WS_POPUP, 0, 0, 64, 48, nullptr,
-                                               nullptr, nullptr);
-  ASSERT_NE(window, nullptr);
-  pf::ShowWindow(window, pf::SW_SHOW);
-  SDL_Renderer* renderer = nullptr;
-  for (Uint32 id = 1; id < 64 && renderer == nullptr; ++id) {
-    if (SDL_Window* shown = SDL_GetWindowFromID(id)) renderer = SDL_GetRenderer(shown);
-  }
-  ASSERT_NE(renderer, nullptr);
+  pf::WindowHandle window = nullptr;
   SDL_RendererInfo info{};
-  ASSERT_EQ(SDL_GetRendererInfo(renderer, &info), 0);
+  SDL_Renderer* renderer = ShowWindowOfRenderer("sdl-border-test", &window, &info);
+  ASSERT_NE(window, nullptr);
   if ((info.flags & SDL_RENDERER_SOFTWARE) == 0) GTEST_SKIP() << "the window's pixels are read back in software only";
   // The whole window as shown, each pixel's colour without its unused byte.
   const auto shown = [&] {
