@@ -59,12 +59,23 @@ void TexelSummary::WorkOutRuns() {
   }
 }
 
+namespace {
+
+// What the surface keeps of kind `Kept` when it still describes its texels, else a new one made
+// from them (and `made`) and kept.
+template <typename Kept, typename... Made>
+Kept* KeptWithTexture(DirectDrawSurface7* surface, const pixels::View& texels, Made... made) {
+  auto* kept = dynamic_cast<Kept*>(ddraw::DerivedOf(surface));
+  if (kept != nullptr && kept->Describes(texels)) return kept;
+  ddraw::KeepDerived(surface, std::make_unique<Kept>(texels, made...));
+  return dynamic_cast<Kept*>(ddraw::DerivedOf(surface));
+}
+
+}  // namespace
+
 TexelSummary* SummaryOfTexture(DirectDrawSurface7* surface, const pixels::View& texels) {
   if (KindOfLayout(texels.layout) != PixelKind::k8888) return nullptr;
-  auto* kept = dynamic_cast<TexelSummary*>(ddraw::DerivedOf(surface));
-  if (kept != nullptr && kept->Describes(texels)) return kept;
-  ddraw::KeepDerived(surface, std::make_unique<TexelSummary>(texels));
-  return dynamic_cast<TexelSummary*>(ddraw::DerivedOf(surface));
+  return KeptWithTexture<TexelSummary>(surface, texels);
 }
 
 WidenedTexture::WidenedTexture(const pixels::View& texels, PixelKind kind)
@@ -113,10 +124,7 @@ WidenedTexture* WidenedOfTexture(DirectDrawSurface7* surface, const pixels::View
   if (kind != PixelKind::k565 && kind != PixelKind::k555 && kind != PixelKind::k1555 && kind != PixelKind::k4444) {
     return nullptr;
   }
-  auto* kept = dynamic_cast<WidenedTexture*>(ddraw::DerivedOf(surface));
-  if (kept != nullptr && kept->Describes(texels)) return kept;
-  ddraw::KeepDerived(surface, std::make_unique<WidenedTexture>(texels, kind));
-  return dynamic_cast<WidenedTexture*>(ddraw::DerivedOf(surface));
+  return KeptWithTexture<WidenedTexture>(surface, texels, kind);
 }
 
 }  // namespace pf::d3d

@@ -62,18 +62,7 @@ bool CopyClipped(const pixels::View& destination, const Rect& to, const pixels::
   const int top = std::max({to.top, 0, -shiftY});
   const int bottom = std::min({to.bottom, destination.height, source.height - shiftY});
   if (left >= right || top >= bottom) return false;
-  const bool same = pixels::SameLayout(destination.layout, source.layout);
-  const pixels::PixelConversion convert(destination, source);
-  const int db = pixels::BytesPerPixel(destination.layout), sb = pixels::BytesPerPixel(source.layout);
-  for (int y = top; y < bottom; ++y) {
-    std::uint8_t* out = pixels::PixelAddress(destination, left, y);
-    const std::uint8_t* in = pixels::PixelAddress(source, left + shiftX, y + shiftY);
-    if (same) {
-      pixels::CopyRow(out, in, static_cast<std::size_t>(right - left) * db);
-    } else {
-      convert.ConvertRow(out, db, in, sb, right - left);
-    }
-  }
+  pixels::CopyPixels(destination, left, top, source, left + shiftX, top + shiftY, right - left, bottom - top);
   return true;
 }
 
