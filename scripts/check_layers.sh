@@ -39,8 +39,8 @@ declare -A MAY_INCLUDE=(
   [game/battle/actors]="game/battle/data game/battle/world game/battle/combat"
   [game/battle/mission]="game/battle/data game/battle/world game/battle/combat game/battle/actors"
 )
-# Folders of game/ not in the table may include anything but platform/; the battle's rooms include
-# media, the public header and the rooms their row names.
+# The game includes only the library's public header (<zelvo/zelvo.h>) and its own folders: folders
+# of game/ not in the table any of them, the battle's rooms the rooms their row names.
 
 # Includes of another folder's internals that the platform's interface work is taking out; each
 # line goes with its include (a line whose include is gone is reported).
@@ -72,6 +72,7 @@ check_include() {
   fi
   if [[ "$folder" == game/* ]]; then
     [[ "$included" == platform/* ]] && fail "$file" "includes $included: the game never reaches the platform"
+    [[ "$included" == media/* ]] && fail "$file" "includes $included: the game reaches the library only through <zelvo/zelvo.h>"
     if [[ "$included" == game/* && -n "${MAY_INCLUDE[$folder]+set}" && " ${MAY_INCLUDE[$folder]} " != *" $target "* ]]; then
       fail "$file" "includes $included: $folder may not include $target"
     fi
