@@ -83,9 +83,9 @@ int CreateTextureStorage(SurfaceRecord* record) {
   return 0;
 }
 
-// The device compares whole texels with the key, and texels are written with every bit outside the
-// colour channels set and full alpha: the key carries the same bits, or no texel of a format with
-// such bits (x:8:8:8, x:5:5:5) would ever equal it.
+// The device compares whole texels with the key. Texels are written with every bit outside the
+// colour channels set, and opaque ones with full alpha: the key carries the same bits, or no texel of
+// a format with such bits (x:8:8:8, x:5:5:5) would ever equal it.
 std::uint32_t TextureColorKeyValue(const SurfaceRecord* record) {
   const PixelFormat* format = GetPixelFormatDesc(record->kindCode);
   return RgbaToColorValue(format, (record->colorKey >> 16) & 0xFF, (record->colorKey >> 8) & 0xFF,
