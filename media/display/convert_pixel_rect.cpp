@@ -103,6 +103,11 @@ void CopySameFormat(const Call& c) {
   }
 }
 
+// Only red, green and blue are compared with the key. The source has no alpha, so its other bits
+// carry nothing: 16-bit pictures keep their file's spare bit there, 32-bit pictures and screens 0
+// or 0xFF. Comparing whole pixels with the key (which has them all set) would keep a picture's
+// transparent pixels opaque or not by those bits alone, and would decide otherwise than the general
+// conversion, which compares the colour channels too.
 void CopyWithKeyAlpha(const Call& c) {
   const std::uint32_t rgbMask = c.df->ChannelMask[0] | c.df->ChannelMask[1] | c.df->ChannelMask[2];
   const std::uint32_t alphaMask = c.df->ChannelMask[3];

@@ -118,10 +118,22 @@ TEST(ConvertPixelRectTest, AlphaFromTheColourKey) {
   EXPECT_EQ(ConvertOne(kPal8, k1555, 5, keyed), 0x7E08u);
   EXPECT_EQ(ConvertOne(kPal8, k1555, 6, keyed), 0xFE08u);
   EXPECT_EQ(ConvertOne(kPal8, k8888, 5, keyed), 0x00FF8040u);
-  // Same colour layout: only the alpha bits change.
+  // Same colour layout: only the alpha bits change, and the key is matched by red, green and blue
+  // whatever the source holds outside them (the key packed whole has those bits set).
+  const struct {
+    FormatId from, to;
+    uint32_t key, pixel, expected;
+  } sameLayout[] = {
+      {kX888, k8888, 0x123456, 0xAB123456, 0x00123456u}, {kX888, k8888, 0x123456, 0x00123456, 0x00123456u},
+      {kX888, k8888, 0x123456, 0xFF123456, 0x00123456u}, {kX888, k8888, 0x123456, 0x00123457, 0xFF123457u},
+      {k555, k1555, 0xFF00FF, 0x7C1F, 0x7C1Fu},          {k555, k1555, 0xFF00FF, 0xFC1F, 0x7C1Fu},
+      {k555, k1555, 0xFF00FF, 0x7C00, 0xFC00u},
+  };
+  for (const auto& c : sameLayout) {
+    keyed.key = c.key;
+    EXPECT_EQ(ConvertOne(c.from, c.to, c.pixel, keyed), c.expected) << std::hex << c.pixel;
+  }
   keyed.key = 0x123456;
-  EXPECT_EQ(ConvertOne(kX888, k8888, 0xAB123456, keyed), 0x00123456u);
-  EXPECT_EQ(ConvertOne(kX888, k8888, 0x00123457, keyed), 0xFF123457u);
   // A destination without alpha ignores the switch.
   EXPECT_EQ(ConvertOne(k24, k565, 0x123456, keyed), 0x11AAu);
 }

@@ -83,11 +83,14 @@ int CreateTextureStorage(SurfaceRecord* record) {
   return 0;
 }
 
+// The device compares whole texels with the key. Texels are written with every bit outside the
+// colour channels set, and opaque ones with full alpha: the key carries the same bits, or no texel of
+// a format with such bits (x:8:8:8, x:5:5:5) would ever equal it.
 std::uint32_t TextureColorKeyValue(const SurfaceRecord* record) {
   const PixelFormat* format = GetPixelFormatDesc(record->kindCode);
-  const std::uint32_t rgb = format->ChannelMask[0] | format->ChannelMask[1] | format->ChannelMask[2];
   return RgbaToColorValue(format, (record->colorKey >> 16) & 0xFF, (record->colorKey >> 8) & 0xFF,
-                          record->colorKey & 0xFF, 0) & rgb;
+                          record->colorKey & 0xFF, 255) |
+         format->OutsideBitsMask | format->ChannelMask[3];
 }
 
 Surface3DRecord* GetSurface3DRecord(int handle) { return g_surface3D.Find(handle); }

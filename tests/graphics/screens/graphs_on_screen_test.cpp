@@ -16,7 +16,12 @@
 
 #include "support/library_fixture.h"
 #include "media/core/library_lock.h"
+#include "media/display/convert_pixel_rect.h"
 #include "media/display/screen_state.h"
+#include "media/graphics/drawing/draw_options.h"
+#include "media/graphics/graphs/graph_record.h"
+#include "media/graphics/graphs/surface3d.h"
+#include "media/graphics/graphs/surface_data.h"
 #include "media/graphics/screens/screen_to_graph.h"
 #include "platform/testing.h"
 #include "support/picture_writers.h"
@@ -468,6 +473,71 @@ TEST_F(ScreensCompared, Direct3DAndSoftwareRenderingAgreeOnPlainKeyedTintedAndBl
   }
   EXPECT_EQ(device.At(82, 48), kGrey);
   EXPECT_EQ(software.At(78, 48), kGrey);
+}
+
+// The keyed picture loaded again with the alpha test off, as 16- or 32-bit graphs: a texture then
+// keeps no alpha, and only its colour key makes the black corner see-through.
+void DrawKeyedWithoutAlphaTest(int depth) {
+  {
+    zelvo::LibraryLockGuard lock;
+    zelvo::SetAlphaTestOption(0);
+    zelvo::SetColorBitDepthOption(depth);
+  }
+  const int graph = LoadGraphFile("keyed.bmp", 0);
+  ASSERT_GE(graph, 0);
+  {
+    zelvo::LibraryLockGuard lock;
+    const zelvo::GraphRecord* record = zelvo::GetGraphRecord(graph);
+    EXPECT_EQ(record->flags.alphaTest, 0);
+    EXPECT_EQ(record->flags.isTexture, zelvo::g_screen.softwareRendering ? 0 : 1);
+    if (record->flags.isTexture) {
+      const zelvo::Surface3DRecord* piece = zelvo::GetSurface3DRecord(record->backEnds[0]);
+      const zelvo::SurfaceRecord* texture = zelvo::GetSurfaceRecord(piece->texture);
+      EXPECT_EQ(zelvo::GetPixelFormatDesc(texture->kindCode)->ColorBitDepth, depth);
+    }
+  }
+  BlitGraph(200, 10, graph, 1);
+  BlitGraphRotated(220, 12, 2.0, 0.0, graph, 1, 0);
+}
+
+TEST_F(ScreensCompared, TexturesWithoutAlphaDropTheirKeyedPixelsAtEitherDepth) {
+  const struct {
+    int depth;
+    void (*draw)(int, int, int);
+  } cases[] = {
+      {16, [](int, int, int) { DrawKeyedWithoutAlphaTest(16); }},
+      {32, [](int, int, int) { DrawKeyedWithoutAlphaTest(32); }},
+  };
+  // The device's frames first: once software rendering is on it stays on.
+  SavedBmp devices[2], softwares[2];
+  for (int i = 0; i < 2; ++i) devices[i] = DrawFrame(false, cases[i].draw);
+  for (int i = 0; i < 2; ++i) softwares[i] = DrawFrame(true, cases[i].draw);
+  for (int i = 0; i < 2; ++i) {
+    SCOPED_TRACE(testing::Message() << cases[i].depth << "-bit graphs");
+    const SavedBmp& device = devices[i];
+    const SavedBmp& software = softwares[i];
+    // The black corner shows the grey behind it, plain and scaled up; the rest is drawn. 16-bit
+    // texels widen their channels differently from software rendering's pictures, so the two are
+    // compared by which pixels show the background.
+    for (const SavedBmp* shot : {&device, &software}) {
+      EXPECT_EQ(shot->At(200, 10), kGrey);
+      EXPECT_NE(shot->At(201, 10), kGrey);
+      EXPECT_EQ(shot->At(216, 8), kGrey);
+      EXPECT_EQ(shot->At(217, 9), kGrey);
+      EXPECT_NE(shot->At(218, 8), kGrey);
+      EXPECT_NE(shot->At(216, 10), kGrey);
+    }
+    int differing = 0;
+    for (int y = 0; y < 30; ++y) {
+      for (int x = 195; x < 235; ++x) {
+        const Rgb a = device.At(x, y), b = software.At(x, y);
+        if ((a == kGrey) != (b == kGrey) && ++differing <= 5) {
+          ADD_FAILURE() << "(" << x << ", " << y << ") " << a << " vs " << b;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
 }
 
 TEST_F(ScreensCompared, BilinearFilteringDiffersByDesignAndEachSideFollowsItsOwnRule) {
