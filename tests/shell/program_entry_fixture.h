@@ -20,6 +20,7 @@
 #include "media/core/window_state.h"
 #include "platform/d3d/d3d_testing.h"
 #include "support/library_fixture.h"
+#include "support/test_paths.h"
 
 namespace horundel {
 
@@ -90,11 +91,9 @@ class ProgramEntryTest : public zelvo_test::LibraryTest {
     return run;
   }
 
-  // Copies a data folder (the generated loose set, say) into the scratch game folder.
-  void CopyIntoFolder(const std::string& from) const {
-    std::filesystem::copy(from, folder_,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  }
+  // Copies a data folder (the generated loose set, say) into the scratch game folder, without the
+  // saves, screenshots and exports a player may have left in it.
+  void CopyIntoFolder(const std::string& from) const { zelvo_test::CopyDataSet(from, folder_); }
 
   std::string ReadFile(const std::string& name) const {
     std::ifstream in(folder_ + "/" + name, std::ios::binary);
