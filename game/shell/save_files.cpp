@@ -62,7 +62,8 @@ pf::TextFile* OpenForWriting(const char* path) {
 }
 
 // Moves the damaged configuration to the first free numbered name; that name, or "" when it could
-// not be moved (every name taken, or the move failed).
+// not be moved (every name taken, or the move failed). Only one copy of the game runs at a time, so
+// a name found free is still free when the file is moved onto it.
 std::string KeepDamagedConfig() {
   for (int n = 1; n <= kMostDamagedConfigs; ++n) {
     char path[48];
