@@ -2,8 +2,12 @@
 
 #include <zelvo/zelvo.h>
 
+#include <unistd.h>
+
+#include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 #include "game/battle/data/battle_state.h"
 #include "game/battle/data/game_math.h"
@@ -51,8 +55,21 @@ bool EndsProgram(int result) { return result == kQuitResult || QuitRequested(); 
 // A mission returns 0 when it ended in play; anything else is the end of the program.
 bool MissionEndsProgram(int result) { return result != 0 || QuitRequested(); }
 
+// The data folder the game plays in (its working folder), as its player names it.
+std::string DataFolderName() {
+  char folder[PATH_MAX];
+  return getcwd(folder, sizeof folder) != nullptr ? std::string(folder) : std::string(".");
+}
+
+// A game path as its player types it, with '/' between the folders.
+std::string WithSlashes(const char* path) {
+  std::string typed(path);
+  for (char& c : typed) c = c == '\\' ? '/' : c;
+  return typed;
+}
+
 // Each required file must open, loose or packed, and hold at least a byte; every one that does not
-// is named on stderr. 0 when all are there.
+// is named on stderr, with the folder it was looked for in. 0 when all are there.
 int CheckGameFiles() {
   int missing = 0;
   for (const char* path : kRequiredGameFiles) {
@@ -60,8 +77,8 @@ int CheckGameFiles() {
     const bool readable = stream != 0 && ReadStreamByte(stream) >= 0;
     if (stream != 0) CloseReadStream(stream);
     if (readable) continue;
-    std::fprintf(stderr, "horundel: the data folder has no readable %s; the game cannot be played without it\n",
-                 path);
+    std::fprintf(stderr, "horundel: the data folder %s has no readable %s; the game cannot be played without it\n",
+                 DataFolderName().c_str(), WithSlashes(path).c_str());
     ++missing;
   }
   return missing == 0 ? 0 : -1;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,8 +24,14 @@ int WindowModeSetting = 1;
 
 namespace {
 
+constexpr const char* kSaveFolder = "save";
 constexpr const char* kConfigPath = "save\\saveconfig.dat";
-constexpr const char* kDamagedConfigPath = "save\\saveconfig.dat.bad";
+// Damaged configurations are kept as "save\saveconfig.dat.N.bad", N counting from 1: each under a
+// name of its own, so a second damaged file never replaces the first.
+constexpr const char* kDamagedConfigPattern = "save\\saveconfig.dat.%d.bad";
+constexpr int kMostDamagedConfigs = 999;
+constexpr unsigned kAttributeDirectory = 0x10;
+constexpr unsigned kNoSuchFile = 0xFFFFFFFFu;
 constexpr int kStoredMissionFirst = 1;   // mission 0, the training, is never stored
 constexpr int kStoredMissions = 5;
 constexpr int kLastAdvice = 12;
@@ -34,6 +41,44 @@ constexpr int kMostFileBytes = 16384;
 
 // Set while a damaged configuration could not be moved aside: it is not written over.
 bool configKeptInPlace = false;
+
+// The writers make no folder: a data folder without save\ keeps nothing, and its player is told so
+// once a run, on the first write that finds it missing.
+bool missingSaveFolderReported = false;
+
+void ReportMissingSaveFolder() {
+  if (missingSaveFolderReported) return;
+  const std::uint32_t attributes = pf::GetFileAttributes(kSaveFolder);
+  if (attributes != kNoSuchFile && (attributes & kAttributeDirectory) != 0) return;
+  missingSaveFolderReported = true;
+  std::fprintf(stderr, "horundel: the data folder has no save/ folder; settings and saves are not kept\n");
+}
+
+// Opens a save folder file for writing; a failure there for want of the folder is reported.
+pf::TextFile* OpenForWriting(const char* path) {
+  pf::TextFile* file = pf::TextFileOpen(path, "w");
+  if (file == nullptr) ReportMissingSaveFolder();
+  return file;
+}
+
+// Moves the damaged configuration to the first free numbered name; that name, or "" when it could
+// not be moved (every name taken, or the move failed). Only one copy of the game runs at a time, so
+// a name found free is still free when the file is moved onto it.
+std::string KeepDamagedConfig() {
+  for (int n = 1; n <= kMostDamagedConfigs; ++n) {
+    char path[48];
+    std::snprintf(path, sizeof path, kDamagedConfigPattern, n);
+    if (pf::GetFileAttributes(path) != kNoSuchFile) continue;
+    return pf::MoveFileReplace(kConfigPath, path) ? std::string(path) : std::string();
+  }
+  return std::string();
+}
+
+// A game path as its player types it, with '/' between the folders.
+std::string WithSlashes(std::string path) {
+  for (char& c : path) c = c == '\\' ? '/' : c;
+  return path;
+}
 
 // The file's CR LF ended lines. kFileMissing when it cannot be opened, kFileDamaged when it is
 // longer than any good file, holds more than `mostLines` lines or ends inside a line.
@@ -170,7 +215,7 @@ void SaveSlotPath(int slot, char* path, int size) {
 
 int SaveConfig() {
   if (configKeptInPlace) return -1;
-  pf::TextFile* file = pf::TextFileOpen(kConfigPath, "w");
+  pf::TextFile* file = OpenForWriting(kConfigPath);
   if (file == nullptr) return -1;
   ConfigField fields[kConfigLineCount];
   const int count = ConfigFields(fields);
@@ -194,13 +239,14 @@ int LoadConfig() {
   if (!whole) {
     // Read in part, values would land in the wrong fields: the defaults stand, and the damaged
     // file is kept beside them for its owner rather than written over.
-    configKeptInPlace = !pf::MoveFileReplace(kConfigPath, kDamagedConfigPath);
+    const std::string kept = KeepDamagedConfig();
+    configKeptInPlace = kept.empty();
     if (configKeptInPlace) {
       std::fprintf(stderr, "horundel: save/saveconfig.dat is damaged; the game starts from the default settings "
                            "and leaves the file as it is\n");
     } else {
       std::fprintf(stderr, "horundel: save/saveconfig.dat is damaged; the game starts from the default settings "
-                           "and keeps the damaged file as save/saveconfig.dat.bad\n");
+                           "and keeps the damaged file as %s\n", WithSlashes(kept).c_str());
     }
     return kConfigDamaged;
   }
@@ -214,7 +260,7 @@ int WriteSaveSlot(int slot) {
   SaveSlotPath(slot, path, sizeof(path));
   ZelvoDateTime now{};
   GetLocalDateTime(&now);
-  pf::TextFile* file = pf::TextFileOpen(path, "w");
+  pf::TextFile* file = OpenForWriting(path);
   if (file == nullptr) return -1;
   const int shownMission = MissionRecords[1].cleared == 0 ? 1 : 2;
   bool written = pf::TextFilePrintf(file, "%d,%d,%d,%d,%d\n", now.Year, now.Month, now.Day, now.Hour,

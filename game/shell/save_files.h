@@ -14,10 +14,13 @@ extern int WindowModeSetting;   // 1 window, 0 full screen; read at the next sta
 // Writers: 0, or -1 when the file could not be stored (the old file is then left as it was).
 int SaveConfig();
 int WriteSaveSlot(int slot);
+// The writers make no folder: in a data folder without "save" they fail, and the first such failure
+// of a run says on stderr that nothing is kept.
 // LoadConfig takes the file only when it is whole: every line there and every value within its
 // range. 0 when it was read, -1 when there is none, kConfigDamaged when it was refused: the
-// settings are left as they were and the file is moved to "save\saveconfig.dat.bad" (or, when it
-// cannot be moved, left in place and never written over).
+// settings are left as they were and the file is moved to the first free name of
+// "save\saveconfig.dat.1.bad", "save\saveconfig.dat.2.bad", ... (or, when it cannot be moved, left
+// in place and never written over); stderr names the file kept.
 constexpr int kConfigDamaged = -2;
 int LoadConfig();
 

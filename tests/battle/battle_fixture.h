@@ -32,7 +32,7 @@ class BattleTest : public StartedLibraryTest {
   void LinkGeneratedSet(const std::string& generated, std::initializer_list<const char*> ownFolders = {}) {
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(generated) / "loose")) {
       const std::string name = entry.path().filename().string();
-      bool own = name == "tempmap.dat" || name == "save" || name == "ss";
+      bool own = name == "tempmap.dat" || IsPlayersFolder(name);
       for (const char* folder : ownFolders) own = own || name == folder;
       if (!own) std::filesystem::create_symlink(entry.path(), folder_ + "/" + name);
     }

@@ -2,14 +2,24 @@
 # Plays the game in a real SDL window under the virtual X server, in a copy of the data set so the
 # configuration file it writes stays out of the build: the logo shows, then the title; Enter three
 # times (start, easy, tutorial yes) starts the training mission, which the window must then show;
-# Escape ends the game with status 0.
+# Escape ends the game with status 0. The copy leaves out what a player's game may have written into
+# the set (save/, ss/, cg/), and the game's single-instance lock is taken in a runtime folder of the
+# run's own, so a game the player has open meanwhile is no "already running" copy.
 set -u
 game="$1"
 watch="$2"
 data="$3"
 title="$4"
 work="$(mktemp -d)"
-cp -r "$data"/. "$work"
+for entry in "$data"/*; do
+  case "${entry##*/}" in
+    save | ss | cg) ;;
+    *) cp -r "$entry" "$work"/ ;;
+  esac
+done
+mkdir -p "$work/save" "$work/ss" "$work/cg" "$work/runtime"
+chmod 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
 out="$work/horundel.out"
 ZELVO_HOST=sdl "$game" "$work" >"$out" 2>&1 &
 pid=$!

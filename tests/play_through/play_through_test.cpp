@@ -355,17 +355,7 @@ class PlayThrough : public ProgramEntryTest {
       const std::string name = required;
       std::filesystem::remove_all(folder_ + "/" + name.substr(0, name.find_first_of("\\/")));
     }
-    const std::filesystem::path data = std::filesystem::path(ZELVO_GAMEDATA_DIR) / dataSet;
-    for (const auto& entry : std::filesystem::directory_iterator(data)) {
-      const std::string name = entry.path().filename().string();
-      if (name == "save" || name == "ss") continue;
-      if (name == "tempmap.dat") {
-        std::filesystem::copy_file(entry.path(), folder_ + "/" + name);
-        continue;
-      }
-      std::filesystem::create_symlink(entry.path(), folder_ + "/" + name);
-    }
-    std::filesystem::create_directories(folder_ + "/ss");
+    zelvo_test::LinkDataSet(std::string(ZELVO_GAMEDATA_DIR) + "/" + dataSet, folder_);
   }
 
   // One run of the game in a child process; its exit status, or -1 when it did not exit.

@@ -1,7 +1,9 @@
 // The built game started as a player starts it, on the faults a player's machine and data folder
-// bring: a second copy, no display, a data folder without the game's files, damaged or left-over
-// save files, a key tapped between two frames, sound without a sound card, and input scripts named
-// from where the program was started.
+// bring: a second copy, no display, a data folder without the game's files or without save/,
+// damaged or left-over save files, a key tapped between two frames, sound without a sound card,
+// input scripts named from where the program was started, and the play folder of the run command
+// across a rebuild.
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -58,8 +62,52 @@ class BuiltGame : public ProgramEntryTest {
     return static_cast<double>(word(40) / 4) / static_cast<double>(word(24));
   }
 
+  // One run of the play folder's script (scripts/play_folder.sh) with the arguments given, from
+  // `workFolder`, with the environment changed as for RunBuiltGame; its status and what it printed.
+  struct ScriptRun {
+    int status;
+    std::string printed;
+  };
+  ScriptRun RunPlayFolderScript(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                                const std::string& workFolder) const {
+    const std::string outputPath = folder_ + "/script-output.txt";
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+      ApplyEnvironment(environment);
+      if (chdir(workFolder.c_str()) != 0 || std::freopen(outputPath.c_str(), "w", stdout) == nullptr) _exit(126);
+      std::vector<char*> argv = {const_cast<char*>("bash"), const_cast<char*>(ZELVO_PLAY_FOLDER_SCRIPT)};
+      for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+      argv.push_back(nullptr);
+      execv("/bin/bash", argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    ScriptRun run{-1, ""};
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
+    std::ifstream in(outputPath, std::ios::binary);
+    run.printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(outputPath);
+    return run;
+  }
+
   std::string runtime_;
 };
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every file under the folder with its bytes, by its path within the folder.
+std::map<std::string, std::string> FolderFiles(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  if (!std::filesystem::is_directory(folder)) return files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file()) files[std::filesystem::relative(entry.path(), folder).string()] = FileBytes(entry.path());
+  }
+  return files;
+}
 
 TEST_F(BuiltGame, ASecondCopySaysItIsAlreadyRunningAndWritesNothing) {
   setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
@@ -80,7 +128,8 @@ TEST_F(BuiltGame, WithoutADisplayTheGameSaysSoUnlessHeadlessIsAsked) {
   EXPECT_NE(run.errors.find("ZELVO_HOST=headless"), std::string::npos) << run.errors;
 }
 
-// Every file the game cannot be played without is named, and the folder is left as it was.
+// Every file the game cannot be played without is named, with the folder it was looked for in and
+// with '/' between its folders as a player types it, and the folder is left as it was.
 TEST_F(BuiltGame, ADataFolderWithoutTheGamesFilesIsNamedAndRefused) {
   struct Case {
     const char* what;
@@ -88,10 +137,10 @@ TEST_F(BuiltGame, ADataFolderWithoutTheGamesFilesIsNamedAndRefused) {
     std::vector<const char*> named;
   };
   const Case cases[] = {
-      {"no map folder", {"map"}, {"map\\easy\\c0000.dat", "map\\hard\\c0100.dat"}},
-      {"no training text", {"text/battle0000.dat"}, {"text\\battle0000.dat"}},
-      {"an empty motion table", {""}, {"mot\\mot_tank.dat"}},
-      {"nothing at all", {"map", "mot", "text"}, {"mot\\mot_mychr.dat", "map\\easy\\c0000.dat", "text\\advice00.dat"}},
+      {"no map folder", {"map"}, {"map/easy/c0000.dat", "map/hard/c0100.dat"}},
+      {"no training text", {"text/battle0000.dat"}, {"text/battle0000.dat"}},
+      {"an empty motion table", {""}, {"mot/mot_tank.dat"}},
+      {"nothing at all", {"map", "mot", "text"}, {"mot/mot_mychr.dat", "map/easy/c0000.dat", "text/advice00.dat"}},
   };
   Script("3 close\n");
   for (const Case& c : cases) {
@@ -105,7 +154,11 @@ TEST_F(BuiltGame, ADataFolderWithoutTheGamesFilesIsNamedAndRefused) {
     }
     const GameRun run = RunBuiltGame(folder_, Environment());
     EXPECT_EQ(run.status, kMissingGameFiles) << c.what << "\n" << run.errors;
-    for (const char* name : c.named) EXPECT_NE(run.errors.find(name), std::string::npos) << c.what << ": " << name;
+    for (const char* name : c.named) {
+      const std::string line = "the data folder " + folder_ + " has no readable " + name + ";";
+      EXPECT_NE(run.errors.find(line), std::string::npos) << c.what << ": " << name << "\n" << run.errors;
+    }
+    EXPECT_EQ(run.errors.find('\\'), std::string::npos) << c.what << "\n" << run.errors;
     EXPECT_FALSE(Exists("save/saveconfig.dat")) << c.what;
   }
 }
@@ -122,8 +175,8 @@ TEST_F(BuiltGame, MissingPicturesAndSoundsAreNamedOnceAndTolerated) {
     for (std::size_t at = run.errors.find(text); at != std::string::npos; at = run.errors.find(text, at + 1)) ++count;
     return count;
   };
-  for (const char* name : {"bmp\\system\\hpbar.bmp", "wav\\sound_cursor1.wav", "bmp\\system\\quorvane.bmp",
-                           "bmp\\system\\titleback.bmp", "bmp\\system\\sback.bmp"}) {
+  for (const char* name : {"bmp/system/hpbar.bmp", "wav/sound_cursor1.wav", "bmp/system/quorvane.bmp",
+                           "bmp/system/titleback.bmp", "bmp/system/sback.bmp"}) {
     EXPECT_EQ(times(std::string(name) + " cannot be loaded"), 1) << name << "\n" << run.errors;
   }
   // The game's lines (a sanitizer may add its own) are each said once.
@@ -158,21 +211,45 @@ TEST_F(BuiltGame, WithoutASoundDeviceOneLineSaysSoAndOnlyMissingSoundsAreNamed) 
     };
     EXPECT_EQ(times("no sound device"), c.noSoundLines) << c.device << "\n" << run.errors;
     EXPECT_EQ(times(".wav cannot be loaded"), 1) << c.device << "\n" << run.errors;
-    EXPECT_EQ(times("wav\\sound_jump.wav cannot be loaded"), 1) << c.device;
+    EXPECT_EQ(times("wav/sound_jump.wav cannot be loaded"), 1) << c.device;
   }
 }
 
-TEST_F(BuiltGame, ADamagedConfigurationIsKeptAsideAndTheDefaultsWritten) {
-  const std::string damaged = "1\r\n100\r\n7\r\n";
-  std::ofstream(folder_ + "/save/saveconfig.dat", std::ios::binary) << damaged;
+// Each damaged configuration is kept under a name of its own, numbered, and stderr names the file
+// kept: a second damaged file never replaces the first, nor a file an older copy of the game kept.
+TEST_F(BuiltGame, DamagedConfigurationsAreEachKeptAsideAndTheDefaultsWritten) {
+  std::ofstream(folder_ + "/save/saveconfig.dat.bad", std::ios::binary) << "kept by an older copy";
+  Script("3 close\n");
+  const std::string damaged[] = {"1\r\n100\r\n7\r\n", "garbage", "0\r\n"};
+  for (int n = 1; n <= 3; ++n) {
+    const std::string& bytes = damaged[n - 1];
+    std::ofstream(folder_ + "/save/saveconfig.dat", std::ios::binary) << bytes;
+    const GameRun run = RunBuiltGame(folder_, Environment());
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string kept = "save/saveconfig.dat." + std::to_string(n) + ".bad";
+    EXPECT_NE(run.errors.find("saveconfig.dat is damaged; the game starts from the default settings and keeps the "
+                              "damaged file as " + kept + "\n"),
+              std::string::npos)
+        << run.errors;
+    const std::vector<std::string> lines = ReadLines("save/saveconfig.dat");
+    ASSERT_EQ(lines.size(), 68u);
+    EXPECT_EQ(lines[1], "60") << "the default music volume";
+  }
+  for (int n = 1; n <= 3; ++n) EXPECT_EQ(ReadFile("save/saveconfig.dat." + std::to_string(n) + ".bad"), damaged[n - 1]);
+  EXPECT_EQ(ReadFile("save/saveconfig.dat.bad"), "kept by an older copy");
+}
+
+// Without save/ the game makes no folder and keeps nothing, and says so on stderr once.
+TEST_F(BuiltGame, AFolderWithoutSaveSaysOnceThatNothingIsKept) {
+  std::filesystem::remove_all(folder_ + "/save");
   Script("3 close\n");
   const GameRun run = RunBuiltGame(folder_, Environment());
   EXPECT_EQ(run.status, 0) << run.errors;
-  EXPECT_NE(run.errors.find("saveconfig.dat is damaged"), std::string::npos) << run.errors;
-  EXPECT_EQ(ReadFile("save/saveconfig.dat.bad"), damaged);
-  const std::vector<std::string> lines = ReadLines("save/saveconfig.dat");
-  ASSERT_EQ(lines.size(), 68u);
-  EXPECT_EQ(lines[1], "60") << "the default music volume";
+  const std::string line = "the data folder has no save/ folder; settings and saves are not kept";
+  const std::size_t first = run.errors.find(line);
+  EXPECT_NE(first, std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find(line, first + 1), std::string::npos) << run.errors;
+  EXPECT_FALSE(Exists("save"));
 }
 
 // A new game's slot file with the money given, saved on 2026-12-09 with mission 2 shown, on easy.
@@ -276,6 +353,111 @@ TEST_F(BuiltGame, AnInputScriptThatCannotBeReadIsAnError) {
   const GameRun run = RunBuiltGame(folder_, Environment({"ZELVO_INPUT_SCRIPT=" + folder_ + "/no-such-script.txt"}));
   EXPECT_EQ(run.status, 255);
   EXPECT_NE(run.errors.find("no-such-script.txt cannot be read"), std::string::npos) << run.errors;
+}
+
+// The folder the run command plays in: the folder given (a relative one from where the command was
+// typed), or the play folder under the user's data home (its default when XDG_DATA_HOME is unset or
+// relative), which the script makes.
+TEST_F(BuiltGame, ThePlayFolderScriptNamesTheFolderToPlayIn) {
+  const std::string typedHere = folder_ + "/typed-here";
+  std::filesystem::create_directories(typedHere);
+  const std::string generated = std::string(ZELVO_GAMEDATA_DIR) + "/loose";
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::vector<std::string> environment;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"a relative folder", {generated, "data"}, {}, typedHere + "/data"},
+      {"a relative folder above", {generated, "../other/data"}, {}, typedHere + "/../other/data"},
+      {"an absolute folder", {generated, "/srv/data"}, {}, "/srv/data"},
+      {"the data home", {generated}, {"XDG_DATA_HOME=" + folder_ + "/data-home"}, folder_ + "/data-home/horundel"},
+      {"no data home", {generated}, {"XDG_DATA_HOME", "HOME=" + folder_ + "/home"}, folder_ + "/home/.local/share/horundel"},
+      {"a relative data home", {generated}, {"XDG_DATA_HOME=relative", "HOME=" + folder_ + "/home"},
+       folder_ + "/home/.local/share/horundel"},
+  };
+  for (const Case& c : cases) {
+    const ScriptRun run = RunPlayFolderScript(c.arguments, c.environment, typedHere);
+    EXPECT_EQ(run.status, 0) << c.what;
+    EXPECT_EQ(run.printed, c.folder + "\n") << c.what;
+  }
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder_ + "/home/.local/share/horundel/map/easy/c0000.dat"));
+  EXPECT_FALSE(std::filesystem::exists(typedHere + "/data")) << "a folder given is played in as it is";
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/typed-here/relative")) << "a relative data home is no base";
+}
+
+// A player's session outlives a rebuild: saved to a slot, a screenshot taken and a setting changed in
+// the play folder; the data set made again (with a stray save and screenshot of its own); the play
+// folder refreshed from it as the run command does; the game run again loads the slot with the
+// setting kept. The refresh brings the generator's files up to date and leaves save/, ss/ and cg/ be.
+TEST_F(BuiltGame, SavesScreenshotsAndSettingsOutliveARegeneratedDataSet) {
+  const std::vector<std::string> home = {"XDG_DATA_HOME=" + folder_ + "/data-home"};
+  const std::string play = folder_ + "/data-home/horundel";
+  ASSERT_EQ(RunPlayFolderScript({std::string(ZELVO_GAMEDATA_DIR) + "/loose"}, home, folder_).printed, play + "\n");
+
+  // START GAME, EASY, the training; its texts paged through with the pad; the pause menu's SCREEN
+  // SHOT, then ESCAPE; in the hangar's menu SAVE, slot 1, and the window that says it was saved.
+  std::ostringstream script;
+  auto press = [&](const char* key, int frame) {
+    script << frame << " key " << key << " down\n" << frame + 2 << " key " << key << " up\n";
+  };
+  script << "0 pad 0 plug Test Pad\n";
+  for (int frame : {220, 240, 260}) press("Return", frame);
+  for (int frame = 300; frame < 600; frame += 8) script << frame << " pad 0 button 1 down\n" << frame + 2 << " pad 0 button 1 up\n";
+  press("Space", 650);
+  for (int frame : {670, 680, 690, 700}) press("Down", frame);
+  press("Return", 710);
+  press("Down", 760);
+  press("Return", 780);
+  press("Right", 900);
+  press("Down", 920);
+  press("Down", 940);
+  for (int frame : {960, 1040, 1080}) press("Return", frame);
+  script << "1120 close\n";
+  Script(script.str());
+  GameRun run = RunBuiltGame(play, Environment());
+  ASSERT_EQ(run.status, 0) << run.errors;
+  ASSERT_EQ(ReadLines("data-home/horundel/save/save00.dat").size(), 44u) << "the slot was not saved";
+  std::vector<std::string> config = ReadLines("data-home/horundel/save/saveconfig.dat");
+  ASSERT_EQ(config.size(), 68u);
+  config[1] = "200";   // the music volume the player chose
+  std::string configBytes;
+  for (const std::string& line : config) configBytes += line + "\r\n";
+  std::ofstream(play + "/save/saveconfig.dat", std::ios::binary) << configBytes;
+  std::ofstream(play + "/cg/brlcg01_640.bmp", std::ios::binary) << "an exported picture";
+  const std::map<std::string, std::string> saves = FolderFiles(play + "/save");
+  const std::map<std::string, std::string> shots = FolderFiles(play + "/ss");
+  ASSERT_EQ(shots.size(), 1u) << "the screenshot was not taken";
+  // A file of the set the player's folder holds an old copy of.
+  std::ofstream(play + "/text/advice00.dat", std::ios::binary) << "an old text";
+  const timespec longAgo[2] = {{0, 0}, {0, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (play + "/text/advice00.dat").c_str(), longAgo, 0), 0);
+
+  // The rebuild: the generator writes the set anew, here into a scratch folder.
+  const std::string rebuilt = folder_ + "/rebuilt";
+  ASSERT_EQ(std::system((std::string(ZELVO_DATAGEN_PATH) + " " + rebuilt + " >/dev/null").c_str()), 0);
+  std::ofstream(rebuilt + "/loose/save/save00.dat", std::ios::binary) << "not the player's";
+  std::ofstream(rebuilt + "/loose/ss/brkss20000101000000.bmp", std::ios::binary) << "not the player's";
+  ASSERT_EQ(RunPlayFolderScript({rebuilt + "/loose"}, home, folder_).printed, play + "\n");
+  EXPECT_EQ(FolderFiles(play + "/save"), saves);
+  EXPECT_EQ(FolderFiles(play + "/ss"), shots);
+  EXPECT_EQ(FileBytes(play + "/cg/brlcg01_640.bmp"), "an exported picture");
+  EXPECT_EQ(FileBytes(play + "/text/advice00.dat"), FileBytes(rebuilt + "/loose/text/advice00.dat"));
+
+  // LOAD GAME, slot 1: the window that says it was loaded.
+  std::filesystem::create_directories(folder_ + "/frames");
+  Script("220 key Down down\n222 key Down up\n230 key Return down\n232 key Return up\n"
+         "280 key Return down\n282 key Return up\n300 close\n");
+  run = RunBuiltGame(play, Environment({"ZELVO_FRAME_DUMP=" + folder_ + "/frames"}));
+  EXPECT_EQ(run.status, 0) << run.errors;
+  EXPECT_EQ(run.errors.find("damaged"), std::string::npos) << run.errors;
+  const DumpedFrame frame = ReadDumpedFrame(folder_ + "/frames", 288);
+  ASSERT_TRUE(frame.Loaded());
+  EXPECT_GT(frame.Count(200, 138, 420, 141, kDumpedFrameBlue, 8), 0) << "the slot was not loaded";
+  config = ReadLines("data-home/horundel/save/saveconfig.dat");
+  ASSERT_EQ(config.size(), 68u);
+  EXPECT_EQ(config[1], "200") << "the setting was not kept";
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "media/core/window_state.h"
 #include "platform/d3d/d3d_testing.h"
 #include "support/library_fixture.h"
+#include "support/test_paths.h"
 
 namespace horundel {
 
@@ -52,6 +53,18 @@ class ProgramEntryTest : public zelvo_test::LibraryTest {
     }
   }
 
+  // Changes this process's environment: "NAME=value" sets, "NAME" removes.
+  static void ApplyEnvironment(const std::vector<std::string>& environment) {
+    for (const std::string& change : environment) {
+      const std::size_t equals = change.find('=');
+      if (equals == std::string::npos) {
+        unsetenv(change.c_str());
+      } else {
+        setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
+      }
+    }
+  }
+
   // One run of the built game as a player starts it: in `workFolder` (the test's own folder when
   // empty) on the data folder given, with the environment changed by `environment` ("NAME=value"
   // sets, "NAME" removes) and its standard error kept. The exit status, or -1 when it did not exit;
@@ -66,14 +79,7 @@ class ProgramEntryTest : public zelvo_test::LibraryTest {
     std::fflush(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-      for (const std::string& change : environment) {
-        const std::size_t equals = change.find('=');
-        if (equals == std::string::npos) {
-          unsetenv(change.c_str());
-        } else {
-          setenv(change.substr(0, equals).c_str(), change.substr(equals + 1).c_str(), 1);
-        }
-      }
+      ApplyEnvironment(environment);
       if (!workFolder.empty() && chdir(workFolder.c_str()) != 0) _exit(126);
       if (std::freopen(errorPath.c_str(), "w", stderr) == nullptr || std::freopen("/dev/null", "w", stdout) == nullptr) {
         _exit(126);
@@ -90,11 +96,9 @@ class ProgramEntryTest : public zelvo_test::LibraryTest {
     return run;
   }
 
-  // Copies a data folder (the generated loose set, say) into the scratch game folder.
-  void CopyIntoFolder(const std::string& from) const {
-    std::filesystem::copy(from, folder_,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  }
+  // Copies a data folder (the generated loose set, say) into the scratch game folder, without the
+  // saves, screenshots and exports a player may have left in it.
+  void CopyIntoFolder(const std::string& from) const { zelvo_test::CopyDataSet(from, folder_); }
 
   std::string ReadFile(const std::string& name) const {
     std::ifstream in(folder_ + "/" + name, std::ios::binary);

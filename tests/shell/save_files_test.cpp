@@ -158,12 +158,12 @@ TEST_F(SaveFilesTest, ADamagedConfigurationIsSetAsideAndTheDefaultsStand) {
     }
     const std::string damaged = CrLfLines(lines);
     WriteFile(ConfigPath(), damaged);
-    std::filesystem::remove(ConfigPath() + ".bad");
+    std::filesystem::remove(ConfigPath() + ".1.bad");
     EXPECT_EQ(LoadConfig(), kConfigDamaged) << c.what;
     EXPECT_EQ(GameSettings.musicOff, 0) << c.what;
     EXPECT_EQ(GameSettings.musicVolume, 60) << c.what;
     EXPECT_EQ(KeyBindings[kKeyDown].keyCode, 208) << c.what;
-    EXPECT_EQ(ReadFile(ConfigPath() + ".bad"), damaged) << c.what;
+    EXPECT_EQ(ReadFile(ConfigPath() + ".1.bad"), damaged) << c.what;
     ASSERT_EQ(SaveConfig(), 0) << c.what;
     EXPECT_EQ(ReadFile(ConfigPath()), CrLfLines(DefaultConfigLines())) << c.what;
   }
@@ -174,7 +174,7 @@ TEST_F(SaveFilesTest, AnOverlongConfigurationIsNotReadWhole) {
   huge.append(1 << 20, '0');
   WriteFile(ConfigPath(), huge);
   EXPECT_EQ(LoadConfig(), kConfigDamaged);
-  EXPECT_EQ(std::filesystem::file_size(ConfigPath() + ".bad"), huge.size());
+  EXPECT_EQ(std::filesystem::file_size(ConfigPath() + ".1.bad"), huge.size());
 }
 
 // When the damaged file cannot be moved aside it stays where it is, and no later save replaces it.
@@ -186,7 +186,15 @@ TEST_F(SaveFilesTest, ADamagedConfigurationThatCannotBeMovedIsNeverWrittenOver) 
   pf::testing::ClearFaults();
   EXPECT_EQ(SaveConfig(), -1);
   EXPECT_EQ(ReadFile(ConfigPath()), damaged);
-  EXPECT_FALSE(std::filesystem::exists(ConfigPath() + ".bad"));
+  EXPECT_FALSE(std::filesystem::exists(ConfigPath() + ".1.bad"));
+}
+
+// A save that fails with save/ there is not taken for a missing folder.
+TEST_F(SaveFilesTest, AFailedSaveWithTheFolderThereSaysNothingOfIt) {
+  pf::testing::FailNextCalls("TextFileOpen", 1);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(WriteSaveSlot(0), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(SaveFilesTest, ANewGameSlotHasTheDocumentedLines) {
@@ -349,10 +357,16 @@ TEST_F(SaveFilesTest, AFailedSaveLeavesThePreviousFileWhole) {
   }
 }
 
+// The writers make no folder; the first failure of the run for want of it says on stderr that
+// nothing is kept, the later ones not again.
 TEST_F(SaveFilesTest, NothingIsWrittenWithoutTheSaveFolder) {
   std::filesystem::remove_all(root_ + "/save");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(SaveConfig(), -1);
   EXPECT_EQ(WriteSaveSlot(0), -1);
+  EXPECT_EQ(SaveConfig(), -1);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "horundel: the data folder has no save/ folder; settings and saves are not kept\n");
   EXPECT_FALSE(std::filesystem::exists(root_ + "/save"));
   EXPECT_TRUE(std::filesystem::is_empty(root_));
 }

@@ -44,6 +44,44 @@ std::string MakeScratchFolderForCurrentTest() {
   return MakeScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
+bool IsPlayersFolder(const std::string& name) { return name == "save" || name == "ss" || name == "cg"; }
+
+namespace {
+
+void MakePlayersFolders(const std::string& to) {
+  for (const char* folder : {"save", "ss", "cg"}) std::filesystem::create_directories(to + "/" + folder);
+}
+
+}  // namespace
+
+void CopyDataSet(const std::string& from, const std::string& to) {
+  namespace fs = std::filesystem;
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    if (IsPlayersFolder(name)) continue;
+    fs::copy(entry.path(), fs::path(to) / name, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  }
+  MakePlayersFolders(to);
+}
+
+void LinkDataSet(const std::string& from, const std::string& to, std::initializer_list<const char*> ownEntries) {
+  namespace fs = std::filesystem;
+  fs::create_directories(to);
+  for (const auto& entry : fs::directory_iterator(from)) {
+    const std::string name = entry.path().filename().string();
+    bool own = IsPlayersFolder(name);
+    for (const char* ownEntry : ownEntries) own = own || name == ownEntry;
+    if (own) continue;
+    if (name == "tempmap.dat") {
+      fs::copy_file(entry.path(), fs::path(to) / name, fs::copy_options::overwrite_existing);
+    } else {
+      fs::create_symlink(entry.path(), fs::path(to) / name);
+    }
+  }
+  MakePlayersFolders(to);
+}
+
 void ScratchFolderTest::SetUp() {
   root_ = MakeScratchFolderForCurrentTest();
   ASSERT_TRUE(pf::SetCurrentDirectory(pf::HostPathToWindows(root_).c_str()));

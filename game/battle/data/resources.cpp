@@ -34,9 +34,12 @@ constexpr int kSoundBuffers = 3;
 // folder needs to read of each missing file once.
 std::set<std::string> g_namedMissingFiles;
 
+// Named as its player types it, with '/' between the folders.
 void ReportMissing(const char* kind, const char* path) {
   if (!g_namedMissingFiles.insert(path).second) return;
-  std::fprintf(stderr, "horundel: the %s %s cannot be loaded; the game goes on without it\n", kind, path);
+  std::string typed(path);
+  for (char& c : typed) c = c == '\\' ? '/' : c;
+  std::fprintf(stderr, "horundel: the %s %s cannot be loaded; the game goes on without it\n", kind, typed.c_str());
 }
 
 // Without a sound device no sound loads, though its file is there: that is said once, and only a

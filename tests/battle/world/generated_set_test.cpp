@@ -14,6 +14,7 @@
 #include "game/battle/data/motion_tables.h"
 #include "game/battle/data/resources.h"
 #include "game/battle/data/stage_resources.h"
+#include "support/test_paths.h"
 
 namespace horundel {
 namespace {
@@ -23,7 +24,10 @@ class GeneratedSet : public ::testing::TestWithParam<const char*> {
   void SetUp() override {
     char saved[4096];
     savedFolder_ = getcwd(saved, sizeof saved) != nullptr ? saved : "/";
-    ASSERT_EQ(chdir((std::string(ZELVO_GAMEDATA_DIR) + "/" + GetParam()).c_str()), 0);
+    // The set is read through links from a folder of the test's own, never in place.
+    const std::string folder = zelvo_test::MakeScratchFolder(std::string("generated_") + GetParam());
+    zelvo_test::LinkDataSet(std::string(ZELVO_GAMEDATA_DIR) + "/" + GetParam(), folder);
+    ASSERT_EQ(chdir(folder.c_str()), 0);
     // The data folder is the start folder: no log file may be written into it.
     SetLogFileEnabled(0);
     SwitchWindowMode(1);

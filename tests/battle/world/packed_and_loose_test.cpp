@@ -21,6 +21,7 @@
 #include "media/graphics/graphs/graph_record.h"
 #include "media/sound_input/sound_state.h"
 #include "platform/testing.h"
+#include "support/test_paths.h"
 
 namespace horundel {
 namespace {
@@ -86,7 +87,10 @@ class PackedAndLoose : public ::testing::Test {
 
   Loaded LoadFrom(const char* folder) {
     Loaded loaded;
-    EXPECT_EQ(chdir((std::string(ZELVO_GAMEDATA_DIR) + "/" + folder).c_str()), 0);
+    // The set is read through links from a folder of the test's own, never in place.
+    const std::string own = zelvo_test::MakeScratchFolder(std::string("generated_") + folder);
+    zelvo_test::LinkDataSet(std::string(ZELVO_GAMEDATA_DIR) + "/" + folder, own);
+    EXPECT_EQ(chdir(own.c_str()), 0);
     SetLogFileEnabled(0);
     SwitchWindowMode(1);
     SetWindowTitleText(title_);
