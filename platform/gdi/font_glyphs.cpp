@@ -1,9 +1,9 @@
 // GetGlyphOutlineA over FreeType: the glyph of a CP932 (or CP949) code rendered 1-bit or in grey
 // levels into the GDI bitmap layouts.
 #include <ft2build.h>
-#include FT_OUTLINE_H
 #include FT_SYNTHESIS_H
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
@@ -38,10 +38,7 @@ bool RenderGlyph(GdiFontRecord* font, std::uint32_t character, bool mono) {
   const FT_UInt index = unicode != 0 ? FT_Get_Char_Index(face, unicode) : 0;
   if (FT_Load_Glyph(face, index, mono ? FT_LOAD_TARGET_MONO : FT_LOAD_DEFAULT) != 0) return false;
   FT_GlyphSlot slot = face->glyph;
-  if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-    if (font->emboldened) FT_Outline_EmboldenXY(&slot->outline, 64, 0);
-    if (font->italic) FT_GlyphSlot_Oblique(slot);
-  }
+  if (slot->format == FT_GLYPH_FORMAT_OUTLINE && font->italic) FT_GlyphSlot_Oblique(slot);
   return FT_Render_Glyph(slot, mono ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) == 0;
 }
 
@@ -61,16 +58,42 @@ std::uint32_t RowBytes(std::uint32_t format, unsigned width) {
   return format == GGO_BITMAP ? (width + 31) / 32 * 4 : (width + 3) / 4 * 4;
 }
 
-void CopyBitmap(const FT_Bitmap& bitmap, std::uint32_t format, std::uint8_t* out, std::uint32_t pitch) {
+// A synthesized bold glyph is the glyph struck twice, the second time a pixel to the right: every
+// stroke gains a pixel of width. A one-pixel gap between two strokes stays open, or the small faces'
+// narrow letters fill in ("M" read as "U", "W" as a block).
+unsigned BoxWidth(const FT_Bitmap& bitmap, bool overstruck) { return bitmap.width + (overstruck ? 1 : 0); }
+
+std::uint8_t SourceLevel(const FT_Bitmap& bitmap, const std::uint8_t* row, unsigned x) {
+  if (x >= bitmap.width) return 0;
+  if (bitmap.pixel_mode == FT_PIXEL_MODE_MONO) return (row[x >> 3] & (0x80 >> (x & 7))) != 0 ? 255 : 0;
+  return row[x];
+}
+
+bool IsInk(std::uint8_t level) { return level >= 128; }
+
+bool IsGapBetweenStrokes(const FT_Bitmap& bitmap, const std::uint8_t* row, unsigned x) {
+  return !IsInk(SourceLevel(bitmap, row, x)) && IsInk(SourceLevel(bitmap, row, x - 1)) &&
+         IsInk(SourceLevel(bitmap, row, x + 1));
+}
+
+void CopyBitmap(const FT_Bitmap& bitmap, bool overstruck, std::uint32_t format, std::uint8_t* out,
+                std::uint32_t pitch) {
   const int levels = LevelsOf(format);
+  const unsigned width = BoxWidth(bitmap, overstruck);
   for (unsigned y = 0; y < bitmap.rows; ++y) {
     const std::uint8_t* row = bitmap.buffer + static_cast<std::ptrdiff_t>(y) * bitmap.pitch;
     std::uint8_t* target = out + static_cast<std::size_t>(y) * pitch;
     std::memset(target, 0, pitch);
-    if (format == GGO_BITMAP) {
-      std::memcpy(target, row, (bitmap.width + 7) / 8);
-    } else {
-      for (unsigned x = 0; x < bitmap.width; ++x) target[x] = static_cast<std::uint8_t>((row[x] * levels + 127) / 255);
+    for (unsigned x = 0; x < width; ++x) {
+      std::uint8_t level = SourceLevel(bitmap, row, x);
+      if (overstruck && x > 0 && !IsGapBetweenStrokes(bitmap, row, x)) {
+        level = std::max(level, SourceLevel(bitmap, row, x - 1));
+      }
+      if (format == GGO_BITMAP) {
+        if (level != 0) target[x >> 3] |= static_cast<std::uint8_t>(0x80 >> (x & 7));
+      } else {
+        target[x] = static_cast<std::uint8_t>((level * levels + 127) / 255);
+      }
     }
   }
 }
@@ -91,17 +114,18 @@ std::uint32_t GetGlyphOutlineA(DeviceContext context, std::uint32_t character, s
   const FT_GlyphSlot slot = font->face->glyph;
   const FT_Bitmap& bitmap = slot->bitmap;
   const bool blank = bitmap.width == 0 || bitmap.rows == 0 || !HasPixels(bitmap);
-  metrics->blackBoxX = blank ? 1 : bitmap.width;
+  const bool overstruck = font->emboldened;
+  metrics->blackBoxX = blank ? 1 : BoxWidth(bitmap, overstruck);
   metrics->blackBoxY = blank ? 1 : bitmap.rows;
   metrics->glyphOrigin = Point{slot->bitmap_left, slot->bitmap_top};
   metrics->cellIncX = static_cast<std::int16_t>(((slot->advance.x + 32) >> 6) + (font->emboldened ? 1 : 0));
   metrics->cellIncY = 0;
   if (format == GGO_METRICS) return 0;
-  const std::uint32_t pitch = RowBytes(format, bitmap.width);
+  const std::uint32_t pitch = RowBytes(format, BoxWidth(bitmap, overstruck));
   const std::uint32_t size = blank ? 0 : pitch * bitmap.rows;
   if (!wantsBitmap || size == 0) return size;
   if (bufferSize < size) return GDI_ERROR;
-  CopyBitmap(bitmap, format, static_cast<std::uint8_t*>(buffer), pitch);
+  CopyBitmap(bitmap, overstruck, format, static_cast<std::uint8_t*>(buffer), pitch);
   g_bitmapsRendered.fetch_add(1);
   return size;
 }

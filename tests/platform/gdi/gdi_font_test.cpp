@@ -142,6 +142,43 @@ TEST_F(GdiFont, BoldWeightWidensTheGlyphAndItsAdvanceByAPixel) {
   EXPECT_EQ(mb.maxCharWidth, ma.maxCharWidth + 1);
 }
 
+// Bold is the regular glyph struck again a pixel to the right, except where that would close a
+// one-pixel gap between two strokes: at the game's 16-pixel size "M" keeps its stems apart from its
+// middle strokes (thickened, it read as "U").
+TEST_F(GdiFont, BoldGlyphsAreStruckTwiceAndKeepTheirGapsOpen) {
+  pf::GdiFont regular = Font(kMsGothic, 16, 400), bold = Font(kMsGothic, 16, 600);
+  const auto ink = [](const std::vector<std::uint8_t>& bits, const pf::GlyphMetrics& m, int x, int y) {
+    if (x < 0 || x >= static_cast<int>(m.blackBoxX)) return false;
+    const std::uint8_t* row = bits.data() + static_cast<std::size_t>(y) * ((m.blackBoxX + 31) / 32 * 4);
+    return (row[x >> 3] & (0x80 >> (x & 7))) != 0;
+  };
+  for (const std::uint32_t code : {std::uint32_t{'M'}, std::uint32_t{'W'}, std::uint32_t{'m'}, kKan}) {
+    SCOPED_TRACE(code);
+    pf::GlyphMetrics a{}, b{};
+    pf::SelectObject(dc_, regular);
+    const std::vector<std::uint8_t> plain = Glyph(code, pf::GGO_BITMAP, &a);
+    pf::SelectObject(dc_, bold);
+    const std::vector<std::uint8_t> struck = Glyph(code, pf::GGO_BITMAP, &b);
+    ASSERT_EQ(b.blackBoxX, a.blackBoxX + 1);
+    ASSERT_EQ(b.blackBoxY, a.blackBoxY);
+    const int rows = static_cast<int>(a.blackBoxY);
+    int lowerRowsWithThreeStrokes = 0;
+    for (int y = 0; y < rows; ++y) {
+      int strokes = 0;
+      for (int x = 0; x < static_cast<int>(b.blackBoxX); ++x) {
+        const bool left = ink(plain, a, x - 1, y), here = ink(plain, a, x, y), right = ink(plain, a, x + 1, y);
+        const bool gap = left && !here && right;
+        EXPECT_EQ(ink(struck, b, x, y), here || (left && !gap)) << "x " << x << " y " << y;
+        if (ink(struck, b, x, y) && !ink(struck, b, x - 1, y)) ++strokes;
+      }
+      if (y >= rows / 2 && strokes >= 3) ++lowerRowsWithThreeStrokes;
+    }
+    if (code == 'M') {
+      EXPECT_GE(lowerRowsWithThreeStrokes, rows / 2 - 1);
+    }
+  }
+}
+
 TEST_F(GdiFont, SelectedFontsAreNotDeletedAndContextsLetGoWhenTheyGo) {
   pf::GdiFont font = Font(kMsGothic, 16);
   pf::GdiFont stock = pf::SelectObject(dc_, font);
