@@ -10,10 +10,13 @@
 namespace zelvo_datagen {
 namespace {
 
-// 3 x 5 glyphs, one row per entry, bit 2 the left column.
+// Glyphs 5 pixels high, one row per entry, bit (width - 1) the left column. Most are 3 pixels wide;
+// M, N and W need their diagonals, so they are wider and never read as H, U or each other. No two
+// letters differ by a single pixel.
 struct Glyph {
   char character;
   std::uint8_t rows[5];
+  int width = 3;
 };
 
 constexpr Glyph kFont[] = {
@@ -22,10 +25,10 @@ constexpr Glyph kFont[] = {
     {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 7}}, {'A', {2, 5, 7, 5, 5}}, {'B', {6, 5, 6, 5, 6}},
     {'C', {3, 4, 4, 4, 3}}, {'D', {6, 5, 5, 5, 6}}, {'E', {7, 4, 6, 4, 7}}, {'F', {7, 4, 6, 4, 4}},
     {'G', {3, 4, 5, 5, 3}}, {'H', {5, 5, 7, 5, 5}}, {'I', {7, 2, 2, 2, 7}}, {'J', {1, 1, 1, 5, 2}},
-    {'K', {5, 5, 6, 5, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {5, 7, 7, 5, 5}}, {'N', {6, 5, 5, 5, 5}},
+    {'K', {5, 6, 4, 6, 5}}, {'L', {4, 4, 4, 4, 7}}, {'M', {17, 27, 21, 17, 17}, 5}, {'N', {9, 13, 11, 9, 9}, 4},
     {'O', {2, 5, 5, 5, 2}}, {'P', {6, 5, 6, 4, 4}}, {'Q', {2, 5, 5, 6, 3}}, {'R', {6, 5, 6, 5, 5}},
     {'S', {3, 4, 2, 1, 6}}, {'T', {7, 2, 2, 2, 2}}, {'U', {5, 5, 5, 5, 7}}, {'V', {5, 5, 5, 5, 2}},
-    {'W', {5, 5, 7, 7, 5}}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
+    {'W', {17, 17, 21, 27, 17}, 5}, {'X', {5, 5, 2, 5, 5}}, {'Y', {5, 5, 2, 2, 2}}, {'Z', {7, 1, 2, 4, 7}},
     {'+', {0, 2, 7, 2, 0}}, {'-', {0, 0, 7, 0, 0}}, {'/', {1, 1, 2, 4, 4}}, {':', {0, 2, 0, 2, 0}},
     {'.', {0, 0, 0, 0, 2}}, {'!', {2, 2, 2, 0, 2}}, {'?', {7, 1, 2, 0, 2}}, {'#', {5, 7, 5, 7, 5}},
     {'_', {0, 0, 0, 0, 7}}, {'(', {1, 2, 2, 2, 1}}, {')', {4, 2, 2, 2, 4}}, {' ', {0, 0, 0, 0, 0}},
@@ -156,7 +159,9 @@ void Canvas::Paste(const Canvas& source, int x, int y) {
 }
 
 int Canvas::TextWidth(const std::string& text, int scale) {
-  return text.empty() ? 0 : static_cast<int>(text.size()) * 4 * scale - scale;
+  int width = 0;
+  for (char c : text) width += (GlyphOf(c).width + 1) * scale;
+  return text.empty() ? 0 : width - scale;
 }
 
 int Canvas::Text(int x, int y, const std::string& text, int scale, std::uint32_t colour) {
@@ -166,15 +171,15 @@ int Canvas::Text(int x, int y, const std::string& text, int scale, std::uint32_t
     for (char c : text) {
       const Glyph& g = GlyphOf(c);
       for (int row = 0; row < 5; ++row)
-        for (int col = 0; col < 3; ++col)
-          if (g.rows[row] >> (2 - col) & 1) {
+        for (int col = 0; col < g.width; ++col)
+          if (g.rows[row] >> (g.width - 1 - col) & 1) {
             int px = pen + col * scale, py = y + row * scale;
             if (pass == 0)
               FillRect(px - 1, py - 1, scale + 2, scale + 2, kInk);
             else
               FillRect(px, py, scale, scale, colour);
           }
-      pen += 4 * scale;
+      pen += (g.width + 1) * scale;
     }
   }
   return TextWidth(text, scale);

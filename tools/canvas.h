@@ -41,8 +41,8 @@ class Canvas {
   // Copies another canvas with its top-left at (x, y); see-through pixels are skipped.
   void Paste(const Canvas& source, int x, int y);
 
-  // Text in the built-in 3 x 5 pixel font, each font pixel `scale` pixels wide, with a one-pixel
-  // kInk outline so it reads on any colour. Returns the width drawn.
+  // Text in the built-in font (5 pixels high, most glyphs 3 wide), each font pixel `scale` pixels
+  // wide, with a one-pixel kInk outline so it reads on any colour. Returns the width drawn.
   int Text(int x, int y, const std::string& text, int scale, std::uint32_t colour);
   static int TextWidth(const std::string& text, int scale);
   // Text centred on (cx, cy).

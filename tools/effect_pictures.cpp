@@ -202,7 +202,8 @@ void AddEffectPictures(DataSet& set) {
   set.Add("bmp\\effect\\bulletcharge.bmp", Round(24, Rgb(240, 160, 40)).ToBmp());
   set.Add("bmp\\effect\\energytank.bmp", Sign(30, 34, Rgb(40, 170, 90), "E").ToBmp());
   set.Add("bmp\\effect\\hit.bmp", Sign(80, 32, Rgb(230, 120, 20), "HIT").ToBmp());
-  set.Add("bmp\\effect\\bonus.bmp", Sign(80, 24, Rgb(200, 60, 160), "BONUS").ToBmp());
+  // The HUD draws the hit sign 60 pixels after the bonus sign's left edge.
+  set.Add("bmp\\effect\\bonus.bmp", Sign(58, 24, Rgb(200, 60, 160), "BONUS").ToBmp());
   set.Add("bmp\\effect\\enemy.bmp", Sign(64, 32, Rgb(200, 40, 40), "ENEMY").ToBmp());
   set.Add("bmp\\effect\\rest.bmp", Sign(64, 32, Rgb(40, 160, 80), "REST").ToBmp());
   set.Add("bmp\\effect\\shop.bmp", Sign(64, 32, Rgb(220, 160, 30), "SHOP").ToBmp());

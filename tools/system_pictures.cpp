@@ -56,6 +56,17 @@ Canvas Title(int w, int h, std::uint32_t colour, const std::string& text) {
   return c;
 }
 
+// The title's backdrop, drawn at (250, 10). The translucent configuration panels lie over the screen
+// up to x 560 and y 390, so the edition's word stands in the corner right of and below them, where
+// no panel makes it read as part of a row.
+Canvas TitleBack() {
+  Canvas c(380, 460);
+  c.Gradient(0, 0, 380, 460, Rgb(40, 60, 120), Rgb(200, 120, 90));
+  c.Disc(190, 200, 120, Rgb(250, 200, 120));
+  c.TextCentred(345, 390, "TRIAL", 2, kWhite);
+  return c;
+}
+
 Canvas Cloud(int w, int h, int seed) {
   Canvas c(w, h);
   for (int i = 0; i < 6; ++i) {
@@ -127,11 +138,12 @@ void AddSystemPictures(DataSet& set) {
   set.Add("bmp\\system\\number.bmp", DigitStrip().ToBmp());
   set.Add("bmp\\system\\statusbase.bmp", StatusBase().ToBmp());
   // The window of the weapon in hand ends where the HUD's weapon and ammunition do, above the
-  // equipment screen's skill panel.
+  // equipment screen's skill panel. The slot-number plate covers its left end, so its label stands
+  // at the right end.
   Canvas display(120, 72);
   display.FrameRect(0, 0, 120, 72, 4, kFrame);
   display.FillRect(4, 4, 112, 14, Shade(kFrame, 60));
-  display.Text(8, 7, "WEAPON", 1, kWhite);
+  display.Text(112 - Canvas::TextWidth("WEAPON", 1), 7, "WEAPON", 1, kWhite);
   set.Add("bmp\\system\\statusweapondisp.bmp", display.ToBmp());
   set.Add("bmp\\system\\statusweaponnum.bmp", Plate(44, 64, Rgb(50, 70, 110), "").ToBmp());
   set.Add("bmp\\system\\doorbase.bmp", DoorBase().ToBmp());
@@ -142,13 +154,8 @@ void AddSystemPictures(DataSet& set) {
   set.Add("bmp\\system\\doordoor.bmp", leaf.ToBmp());
 
   set.Add("bmp\\system\\quorvane.bmp", Title(400, 100, Rgb(120, 200, 255), "QUORVANE").ToBmp());
-  Canvas titleBack(380, 460);
-  titleBack.Gradient(0, 0, 380, 460, Rgb(40, 60, 120), Rgb(200, 120, 90));
-  titleBack.Disc(190, 200, 120, Rgb(250, 200, 120));
-  set.Add("bmp\\system\\titleback.bmp", titleBack.ToBmp());
-  Canvas titleLogo = Title(360, 120, Rgb(255, 210, 60), "HORUNDEL");
-  titleLogo.TextCentred(180, 108, "TRIAL", 2, kWhite);
-  set.Add("bmp\\system\\titlelogo.bmp", titleLogo.ToBmp());
+  set.Add("bmp\\system\\titleback.bmp", TitleBack().ToBmp());
+  set.Add("bmp\\system\\titlelogo.bmp", Title(360, 120, Rgb(255, 210, 60), "HORUNDEL").ToBmp());
   Canvas tile(200, 200, Rgb(30, 40, 70));
   for (int i = 0; i < 200; i += 20) tile.FillRect(i, 0, 2, 200, Rgb(45, 60, 100)), tile.FillRect(0, i, 200, 2, Rgb(45, 60, 100));
   set.Add("bmp\\system\\sback.bmp", tile.ToBmp());

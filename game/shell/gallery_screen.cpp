@@ -150,8 +150,9 @@ void DrawDialog(const Gallery& g) {
     case kSaved:
       DrawWindowFrame(100, 150, 18, 3, 0);
       DrawTextDefaultFont(120, 160, "「cg」フォルダに", white, 0);
-      // A copy that could not be stored is said so, never shown as saved.
-      DrawTextFormatted(120, 180, white, g.exportResult == 0 ? "brlcg%02d_%d.bmp を保存しました" : "brlcg%02d_%d.bmp を保存できませんでした",
+      // A copy that could not be stored is said so, never shown as saved, in words short enough for the
+      // window that the saved message has.
+      DrawTextFormatted(120, 180, white, g.exportResult == 0 ? "brlcg%02d_%d.bmp を保存しました" : "brlcg%02d_%d.bmp を保存できません",
                         g.selected, g.option == 1 ? 1280 : 640);
       break;
     default:

@@ -21,9 +21,11 @@ constexpr int kSummaryBytes = 100;
 constexpr int kReturnEntry = kSaveSlotCount;
 constexpr int kPointerPicture = 8;
 constexpr int kFadeFrames = 60;
-// The money column is eight digits wide: a larger sum shows as the most it holds, so that it never
-// pushes the date along.
-constexpr int kMostShownMoney = 99999999;
+// A slot's line stays inside the cursor bar (400 pixels, 36 characters of the default font), so its
+// columns are kept narrow: a one-digit mission, seven digits of money (a larger sum shows as the most
+// the column holds, so that it never pushes the date along) and the date without its year.
+constexpr int kMostShownMoney = 9999999;
+constexpr int kMostShownMission = 9;
 
 enum Outcome { kChoosing = 0, kDone = 1, kBack = 2 };
 
@@ -191,9 +193,8 @@ int ReadSlotSummary(int slot, char* line, int size) {
   } else if (state == kSlotDamaged) {
     std::snprintf(line, room, "%02d: セーブデータが壊れています", slot + 1);
   } else {
-    std::snprintf(line, room, "%02d: %10s Mission%2d %8d c  %d/%d/%d %02d:%02d", slot + 1,
-                  DifficultyName(summary.difficulty), summary.shownMission,
-                  summary.money < kMostShownMoney ? summary.money : kMostShownMoney, summary.year,
+    std::snprintf(line, room, "%02d %-9s M%d %7dc %02d/%02d %02d:%02d", slot + 1, DifficultyName(summary.difficulty),
+                  ClampInt(0, summary.shownMission, kMostShownMission), ClampInt(0, summary.money, kMostShownMoney),
                   summary.month, summary.day, summary.hour, summary.minute);
   }
   return state;

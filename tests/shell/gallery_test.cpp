@@ -138,6 +138,38 @@ TEST_F(CgPictures, TheGalleryShowsAnUnlockedPictureAndExportsItsLargeVersion) {
   EXPECT_EQ(CgFolder().size(), 1u);
 }
 
+// Without a "cg" folder the large export fails; the longest message the window shows, the failure of
+// the 1280 file, stays inside the window's box ((90, 140) to (470, 220)).
+TEST_F(CgPictures, AFailedExportIsSaidInsideItsWindow) {
+  GalleryFlags[3] = 1;
+  std::filesystem::remove_all(folder_ + "/cg");
+  Press("Left", 5);
+  Press("Left", 10);            // picture 3
+  Press("Return", 15);
+  Press("Return", 75);          // ends the show
+  Press("Return", 135);         // YES
+  Press("Right", 145);          // 1280x960
+  Press("Return", 155);         // the copy runs on the frame after
+  Hold("Escape", 165, 167);
+  Start();
+  SetDefaultFontStyle(ZELVO_FONT_EDGE);   // as the game draws its text
+  EXPECT_EQ(GalleryScreen(), kQuitResult);
+  EXPECT_FALSE(std::filesystem::exists(folder_ + "/cg/brlcg03_1280.bmp"));
+  std::vector<std::uint32_t> frame;
+  int width = 0, height = 0;
+  pf::testing::LastPresentedFrame(&frame, &width, &height);
+  ASSERT_EQ(width, 640);
+  int inside = 0, outside = 0;
+  for (int y = 178; y < 202; ++y) {
+    for (int x = 100; x < 640; ++x) {
+      if ((frame[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFF) != 0xFFFFFF) continue;
+      (x < 470 ? inside : outside) += 1;
+    }
+  }
+  EXPECT_GT(inside, 100) << "no message";
+  EXPECT_EQ(outside, 0) << "the message runs past its window";
+}
+
 TEST_F(CgPictures, ALockedPictureIsRefusedAndNoIsNoExport) {
   GalleryFlags[1] = 1;
   Press("Return", 5);           // picture 0 is locked: nothing shows

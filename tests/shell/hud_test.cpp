@@ -1,7 +1,9 @@
 // The HUD and window frames on the screen, and the money counter's timeline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <iterator>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -183,6 +185,71 @@ TEST_F(HudOnScreen, TheBattleHudPlacesItsBarsAndCounters) {
   EXPECT_TRUE(Near(472, 40, {CellColour(3).r, CellColour(3).g * 128 / 255, 0}));
   // The money counter has come up 3 pixels: the coin at (30, 515) is off screen, the counter too.
   EXPECT_EQ(g_hud.MoneyPanelY, 497);
+}
+
+// The generated signs and plates as the battle HUD lays them out: every white pixel (their words)
+// that a sign shows when drawn alone is still shown, and no other, once the whole HUD is drawn.
+TEST_F(HudOnScreen, GeneratedSignsShowTheirWordsWholeInTheHud) {
+  struct Case {
+    const char* file;
+    int* handle;
+    int x, y;       // where the HUD draws it
+    bool hasWord;   // the slot-number plate has none, but covers what lies under it
+  };
+  const Case cases[] = {
+      {"bmp/effect/bonus.bmp", &g_pictures.bonus, 490, 110, true},   // after "+6" at 0.8 scale: 450 + 20 x 2
+      {"bmp/effect/hit.bmp", &g_pictures.hitSpark, 550, 110, true},
+      {"bmp/system/statusweapondisp.bmp", &g_pictures.statusWeaponDisplay, 30, 45, true},
+      {"bmp/system/statusweaponnum.bmp", &g_pictures.statusWeaponNumber, 10, 5, false},
+  };
+  struct Box {
+    int x, y, width, height;
+  };
+  std::vector<Box> boxes;
+  for (const Case& c : cases) {
+    const Bytes bmp = zelvo_test::ReadFileBytes(std::string(ZELVO_GAMEDATA_DIR) + "/loose/" + c.file);
+    ASSERT_GE(bmp.size(), 26u) << c.file;
+    zelvo_test::WriteFileBytes(folder_ + "/sign.bmp", bmp);
+    *c.handle = LoadGraphFile("sign.bmp", 0);
+    ASSERT_GE(*c.handle, 0) << c.file;
+    auto le32 = [&](int at) { return bmp[at] | bmp[at + 1] << 8 | bmp[at + 2] << 16 | bmp[at + 3] << 24; };
+    boxes.push_back({c.x, c.y, le32(18), le32(22)});
+  }
+  auto whites = [this](const Box& b) {
+    std::vector<int> found;
+    for (int y = std::max(b.y, 0); y < b.y + b.height; ++y) {
+      for (int x = std::max(b.x, 0); x < b.x + b.width; ++x) {
+        const Rgb p = At(x, y);
+        if (p.r == 255 && p.g == 255 && p.b == 255) found.push_back(y * 640 + x);
+      }
+    }
+    return found;
+  };
+  auto blank = [] {
+    SetBlendMode(0, 255);
+    DrawRectangle(0, 0, 640, 480, PackColor(0, 0, 160), 1);
+  };
+  std::vector<std::vector<int>> alone;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    blank();
+    BlitGraph(cases[i].x, cases[i].y, *cases[i].handle, 1);
+    Shoot();
+    alone.push_back(whites(boxes[i]));
+    EXPECT_EQ(alone.back().empty(), !cases[i].hasWord) << cases[i].file;
+  }
+
+  for (auto& slot : g_battle.WeaponSlot) slot.weapon = -1;   // no weapon pictures on the wheel
+  CharacterTable[kPlayerSlot].kind = 0;
+  g_battle.ComboCount = 0;
+  g_battle.PendingHits = 6;
+  g_battle.AmmoGainTimer = 0;
+  ResetHud();
+  blank();
+  DrawBattleHud(0);
+  Shoot();
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(whites(boxes[i]), alone[i]) << cases[i].file << ": its word is covered, or another shows on it";
+  }
 }
 
 TEST(MoneyCounter, ComesUpRollsHoldsAndGoesDown) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "game/battle/data/battle_state.h"
 #include "game/shell/save_files.h"
@@ -60,12 +61,37 @@ TEST_F(SaveLoadScreenTest, SummariesShowWholeSlotsAndMarkDamagedOnes) {
   EXPECT_EQ(ReadSlotSummary(0, line, sizeof line), kSlotEmpty);
   EXPECT_STREQ(line, " 1: セーブデータがありません");
   EXPECT_EQ(ReadSlotSummary(3, line, sizeof line), kSlotValid);
-  EXPECT_STREQ(line, "04:     Normal Mission 2     1500 c  2026/12/9 10:05");
+  EXPECT_STREQ(line, "04 Normal    M2    1500c 12/09 10:05");
   EXPECT_EQ(ReadSlotSummary(5, line, sizeof line), kSlotValid);
-  EXPECT_STREQ(line, "06:  Challange Mission 1 99999999 c  2026/1/2 03:04") << "the most money the column holds";
+  EXPECT_STREQ(line, "06 Challange M1 9999999c 01/02 03:04") << "the most money the column holds";
   for (int slot : {4, 6, 7}) {
     EXPECT_EQ(ReadSlotSummary(slot, line, sizeof line), kSlotDamaged) << slot;
     EXPECT_STREQ(line, (std::string(slot == 4 ? "05" : slot == 6 ? "07" : "08") + ": セーブデータが壊れています").c_str());
+  }
+}
+
+// The widest lines the list can show, a whole slot, a damaged one and an empty one, stay on the
+// cursor bar, which ends at x 428.
+TEST_F(SaveLoadScreenTest, EveryKindOfSlotLineStaysOnTheCursorBar) {
+  WriteSlot(0, "2026,12,31,23,59\r\n2\r\n4\r\n2147483647\r\n" + NewGameSlotTail());
+  WriteSlot(1, "2026,12,31,23,59\r\n2\r\n4\r\n");
+  Hold("Escape", 3, 5);
+  Start();
+  SetDefaultFontStyle(ZELVO_FONT_EDGE);   // as the game draws its text
+  EXPECT_EQ(SaveLoadScreen(kLoadMode), kQuitResult);
+  std::vector<std::uint32_t> frame;
+  int width = 0, height = 0;
+  pf::testing::LastPresentedFrame(&frame, &width, &height);
+  ASSERT_EQ(width, 640);
+  for (int slot = 0; slot < 3; ++slot) {
+    int on = 0, past = 0;
+    for (int y = 40 + 20 * slot; y < 58 + 20 * slot; ++y) {
+      for (int x = 30; x < 640; ++x) {
+        if ((frame[static_cast<std::size_t>(y) * 640 + x] & 0xFFFFFF) == 0xFFFFFF) (x < 428 ? on : past) += 1;
+      }
+    }
+    EXPECT_GT(on, 100) << "slot " << slot + 1 << " shows no line";
+    EXPECT_EQ(past, 0) << "slot " << slot + 1 << "'s line runs past the cursor bar";
   }
 }
 

@@ -102,6 +102,35 @@ TEST_F(ScreenPictures, MenuFramesAreCleanAndTheLoadScreensFrameStaysOnTheScreen)
   EXPECT_EQ(right - left, bottom - top) << "the top line's end is cut off by the screen's edge";
 }
 
+// The title's white word (the menu's own rows and help line aside) lies where none of the
+// configuration panels' translucent boxes would show it as part of their rows: game configuration
+// (40, 40)-(560, 360), pad configuration (90, 40)-(410, 310), key configuration (90, 40)-(410, 390).
+TEST_F(ScreenPictures, TheTitleWordStandsClearOfTheConfigurationPanels) {
+  InputScript script;
+  script.Key("Escape", 216);
+  Play(script);
+  const DumpedFrame title = Shot(215);
+  ASSERT_TRUE(title.Loaded());
+  struct Box {
+    int x0, y0, x1, y1;
+  };
+  const Box menu = {30, 230, 270, 370}, help = {0, 450, 639, 469};   // the menu with its frame
+  const Box panels[] = {{40, 40, 560, 360}, {90, 40, 410, 310}, {90, 40, 410, 390}};
+  auto in = [](const Box& b, int x, int y) { return x >= b.x0 && x <= b.x1 && y >= b.y0 && y <= b.y1; };
+  int word = 0, underPanels = 0;
+  for (int y = 0; y < 480; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      if (title.At(x, y) != kWhite || in(menu, x, y) || in(help, x, y)) continue;
+      ++word;
+      bool under = false;
+      for (const Box& panel : panels) under = under || in(panel, x, y);
+      underPanels += under ? 1 : 0;
+    }
+  }
+  EXPECT_GT(word, 0) << "no title word";
+  EXPECT_EQ(underPanels, 0) << "the title word shows through the configuration panels";
+}
+
 // The training's battle once its opening texts are paged through, and the equipment screen over it.
 TEST_F(ScreenPictures, BattleAndEquipmentScreenShowNoLabelsAndNothingCovered) {
   InputScript script;

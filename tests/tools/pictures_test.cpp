@@ -2,13 +2,16 @@
 // layouts the game divides them by, and every alpha picture matches its picture.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "media/core/archive_files.h"
 #include "media/core/file_ops.h"
 #include "media/graphics/graphs/graph_image.h"
 #include "platform/kernel/kernel.h"
 #include "tools/generated_set.h"
+#include "canvas.h"
 
 namespace zelvo_test {
 namespace {
@@ -76,6 +79,39 @@ TEST_F(GeneratedPictures, SheetsAndScreensHaveTheirStatedSizes) {
       {"bmp\\cg\\cgtclose.bmp", 80, 60},
   };
   for (const Case& c : cases) EXPECT_EQ(Decode(c.path), std::make_pair(c.width, c.height)) << c.path;
+}
+
+// The pictures' built-in font: a character drawn alone, as rows of ink bits from its left edge.
+std::vector<std::uint32_t> GlyphRows(char c) {
+  zelvo_datagen::Canvas canvas(12, 9);
+  canvas.Text(1, 1, std::string(1, c), 1, zelvo_datagen::kWhite);
+  std::vector<std::uint32_t> rows;
+  for (int y = 1; y <= 5; ++y) {
+    std::uint32_t row = 0;
+    for (int x = 1; x < 12; ++x) row |= (canvas.At(x, y) == zelvo_datagen::kWhite ? 1u : 0u) << (x - 1);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+int PixelsApart(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+  int apart = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) apart += __builtin_popcount(a[i] ^ b[i]);
+  return apart;
+}
+
+// At its smallest size no two letters differ by a single pixel (an M that is H with one more pixel,
+// or a W, reads as either), and M's strokes do not join at its foot, so it never reads as U or W.
+TEST(PictureFont, EveryLetterReadsApartFromEveryOther) {
+  const std::string letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    for (std::size_t j = i + 1; j < letters.size(); ++j) {
+      EXPECT_GE(PixelsApart(GlyphRows(letters[i]), GlyphRows(letters[j])), 2) << letters[i] << " and " << letters[j];
+    }
+  }
+  const std::vector<std::uint32_t> m = GlyphRows('M');
+  EXPECT_EQ(__builtin_popcount(m[4]), 2) << "M's foot holds only its two stems";
+  EXPECT_NE(m[1] & ~m[4], 0u) << "M's middle strokes meet above its foot";
 }
 
 }  // namespace
