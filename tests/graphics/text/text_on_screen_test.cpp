@@ -5,10 +5,10 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
-#include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -25,7 +25,7 @@
 namespace zelvo_test {
 namespace {
 
-// The default font as FreeType draws it: IPAGothic with a 16-pixel cell, emboldened by a pixel
+// The default font as FreeType draws it: IPAGothic with a 16-pixel cell, struck twice a pixel apart
 // (thickness 6 asks for a bold the face does not have). Each character's pixels are placed by the
 // advance rules: pen + left bearing, ascent - top bearing, the pen moving by the rounded advance
 // plus the bold pixel plus twice the edge.
@@ -60,14 +60,13 @@ class ReferenceFont {
     int pen = 0;
     for (const char32_t* c = text; *c != 0; ++c) {
       FT_Load_Char(face_, *c, grey ? FT_LOAD_DEFAULT : FT_LOAD_TARGET_MONO);
-      FT_Outline_EmboldenXY(&face_->glyph->outline, 64, 0);
       FT_Render_Glyph(face_->glyph, grey ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO);
       const FT_Bitmap& b = face_->glyph->bitmap;
       const bool space = *c == U' ' || *c == U'\u3000';
       for (unsigned row = 0; row < b.rows && !space; ++row) {
-        for (unsigned col = 0; col < b.width; ++col) {
-          const std::uint8_t* line = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
-          const int value = grey ? (line[col] * 16 + 127) / 255 : (line[col >> 3] >> (7 - (col & 7))) & 1;
+        for (unsigned col = 0; col <= b.width; ++col) {
+          const int level = BoldLevel(b, row, static_cast<int>(col));
+          const int value = grey ? (level * 16 + 127) / 255 : level != 0;
           const int px = x + pen + face_->glyph->bitmap_left + edge + static_cast<int>(col);
           const int py = y + ascent_ - face_->glyph->bitmap_top + edge + static_cast<int>(row);
           if (px >= 0 && px < w && py >= 0 && py < h) canvas[static_cast<std::size_t>(py) * w + px] = value;
@@ -79,6 +78,19 @@ class ReferenceFont {
   }
 
  private:
+  static int Level(const FT_Bitmap& b, unsigned row, int col) {
+    if (col < 0 || col >= static_cast<int>(b.width)) return 0;
+    const std::uint8_t* line = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
+    if (b.pixel_mode == FT_PIXEL_MODE_MONO) return ((line[col >> 3] >> (7 - (col & 7))) & 1) * 255;
+    return line[col];
+  }
+  // The glyph struck again a pixel to the right, but a one-pixel gap between strokes kept open.
+  static int BoldLevel(const FT_Bitmap& b, unsigned row, int col) {
+    const int here = Level(b, row, col), left = Level(b, row, col - 1), right = Level(b, row, col + 1);
+    const bool gap = here < 128 && left >= 128 && right >= 128;
+    return gap ? here : std::max(here, left);
+  }
+
   FT_Library library_ = nullptr;
   FT_Face face_ = nullptr;
   int ascent_ = 0;
