@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,8 @@ namespace pf::host {
 namespace {
 
 DesktopMode headlessDesktop{0, 0, 0};
+std::atomic<int> givenOutputWidth{0};
+std::atomic<int> givenOutputHeight{0};
 
 DesktopMode DesktopFromEnvironment() {
   DesktopMode mode{1024, 768, 32};
@@ -97,7 +100,7 @@ class HeadlessHost final : public Host {
   void Raise() override {}
   void Minimize() override {}
   void SetAlwaysOnTop(bool) override {}
-  void SetFullscreen(bool) override {}
+  void SetFullscreen(bool on) override { fullscreen_ = on; }
   void SetCursorVisible(bool) override {}
   void SetTextInput(bool) override {}
   void SetScreenSaver(bool) override {}
@@ -106,6 +109,17 @@ class HeadlessHost final : public Host {
   }
   DesktopMode Desktop() const override {
     return headlessDesktop.width > 0 ? headlessDesktop : DesktopFromEnvironment();
+  }
+  // Full screen is a desktop-sized window, as under the SDL host; a size the test gave wins over both.
+  void OutputSize(int* width, int* height) const override {
+    int w = givenOutputWidth, h = givenOutputHeight;
+    if (w <= 0 || h <= 0) {
+      const DesktopMode desktop = Desktop();
+      w = fullscreen_ ? desktop.width : clientWidth_;
+      h = fullscreen_ ? desktop.height : clientHeight_;
+    }
+    if (width != nullptr) *width = w;
+    if (height != nullptr) *height = h;
   }
 
  protected:
@@ -129,6 +143,7 @@ class HeadlessHost final : public Host {
   std::vector<ScriptedEvent> script_;
   std::size_t next_ = 0;
   bool scriptFocused_ = true;   // as the script left it
+  std::atomic<bool> fullscreen_{false};
 };
 
 }  // namespace
@@ -145,6 +160,11 @@ namespace pf::testing {
 
 void SetHeadlessDesktop(int width, int height, int bitsPerPixel) {
   host::headlessDesktop = host::DesktopMode{width, height, bitsPerPixel};
+}
+
+void SetHeadlessWindowOutput(int width, int height) {
+  host::givenOutputWidth = width;
+  host::givenOutputHeight = height;
 }
 
 }  // namespace pf::testing

@@ -4,6 +4,7 @@
 #include "platform/host/host.h"
 
 #include "platform/host/frame_dump.h"
+#include "platform/host/frame_fit.h"
 #include "platform/host/host_testing.h"
 #include "platform/host/hosts.h"
 
@@ -148,6 +149,7 @@ bool Host::PollEvent(Event* out) {
     if (inputNotice_ != nullptr) inputNotice_(0);
   }
   if (out->kind == EventKind::kMouseMove || out->kind == EventKind::kMouseButton) {
+    MapWindowPointToFrame(&out->x, &out->y);
     mouseX_ = out->x;
     mouseY_ = out->y;
   }
@@ -310,6 +312,25 @@ void Host::MousePosition(int* x, int* y) const {
   if (y != nullptr) *y = mouseY_;
 }
 
+void Host::OutputSize(int* width, int* height) const {
+  const bool own = outputWidth_ > 0 && outputHeight_ > 0;
+  if (width != nullptr) *width = own ? outputWidth_ : clientWidth_;
+  if (height != nullptr) *height = own ? outputHeight_ : clientHeight_;
+}
+
+// The frame's size is the last presented frame's, or before any the client size it will have.
+void Host::MapWindowPointToFrame(int* x, int* y) const {
+  int outputWidth = 0, outputHeight = 0;
+  OutputSize(&outputWidth, &outputHeight);
+  int frameWidth = clientWidth_, frameHeight = clientHeight_;
+  {
+    std::lock_guard<std::mutex> lock(frameMutex_);
+    if (!lastFrame_.empty()) frameWidth = lastWidth_, frameHeight = lastHeight_;
+  }
+  if (frameWidth == outputWidth && frameHeight == outputHeight) return;
+  WindowPointToFrame(FitFrame(frameWidth, frameHeight, outputWidth, outputHeight), frameWidth, frameHeight, x, y);
+}
+
 bool Host::WindowInfo(int* width, int* height, std::string* titleUtf8) const {
   if (width != nullptr) *width = clientWidth_;
   if (height != nullptr) *height = clientHeight_;
@@ -430,6 +451,31 @@ std::uint64_t LastPresentedFrame(std::vector<std::uint32_t>* pixels, int* width,
 bool HostWindowState(int* width, int* height, std::string* titleUtf8) {
   host::Host* current = host::CurrentHost();
   return current != nullptr && current->WindowInfo(width, height, titleUtf8);
+}
+
+bool ShownWindowPicture(std::vector<std::uint32_t>* pixels, int* width, int* height) {
+  host::Host* current = host::CurrentHost();
+  std::vector<std::uint32_t> frame;
+  int frameWidth = 0, frameHeight = 0;
+  if (current == nullptr || current->ReadLastFrame(&frame, &frameWidth, &frameHeight) == 0 || frame.empty()) {
+    return false;
+  }
+  int outputWidth = 0, outputHeight = 0;
+  current->OutputSize(&outputWidth, &outputHeight);
+  if (outputWidth <= 0 || outputHeight <= 0) return false;
+  const host::FrameFit fit = host::FitFrame(frameWidth, frameHeight, outputWidth, outputHeight);
+  pixels->assign(static_cast<std::size_t>(outputWidth) * outputHeight, 0);
+  for (int y = 0; y < fit.height; ++y) {
+    const int sourceY = static_cast<int>(static_cast<long long>(y) * frameHeight / fit.height);
+    for (int x = 0; x < fit.width; ++x) {
+      const int sourceX = static_cast<int>(static_cast<long long>(x) * frameWidth / fit.width);
+      (*pixels)[static_cast<std::size_t>(fit.y + y) * outputWidth + fit.x + x] =
+          frame[static_cast<std::size_t>(sourceY) * frameWidth + sourceX];
+    }
+  }
+  *width = outputWidth;
+  *height = outputHeight;
+  return true;
 }
 
 bool HostKeyboardGrabbed() {
