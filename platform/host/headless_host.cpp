@@ -100,7 +100,7 @@ class HeadlessHost final : public Host {
   void Raise() override {}
   void Minimize() override {}
   void SetAlwaysOnTop(bool) override {}
-  void SetFullscreen(bool on) override { fullscreen_ = on; }
+  void SetFullscreen(bool) override {}
   void SetCursorVisible(bool) override {}
   void SetTextInput(bool) override {}
   void SetScreenSaver(bool) override {}
@@ -110,16 +110,12 @@ class HeadlessHost final : public Host {
   DesktopMode Desktop() const override {
     return headlessDesktop.width > 0 ? headlessDesktop : DesktopFromEnvironment();
   }
-  // Full screen is a desktop-sized window, as under the SDL host; a size the test gave wins over both.
+  // The client size, unless a test gave the window a size of the desktop's choosing.
   void OutputSize(int* width, int* height) const override {
-    int w = givenOutputWidth, h = givenOutputHeight;
-    if (w <= 0 || h <= 0) {
-      const DesktopMode desktop = Desktop();
-      w = fullscreen_ ? desktop.width : clientWidth_;
-      h = fullscreen_ ? desktop.height : clientHeight_;
-    }
-    if (width != nullptr) *width = w;
-    if (height != nullptr) *height = h;
+    const int w = givenOutputWidth, h = givenOutputHeight;
+    const bool given = w > 0 && h > 0;
+    if (width != nullptr) *width = given ? w : clientWidth_;
+    if (height != nullptr) *height = given ? h : clientHeight_;
   }
 
  protected:
@@ -143,7 +139,6 @@ class HeadlessHost final : public Host {
   std::vector<ScriptedEvent> script_;
   std::size_t next_ = 0;
   bool scriptFocused_ = true;   // as the script left it
-  std::atomic<bool> fullscreen_{false};
 };
 
 }  // namespace

@@ -300,10 +300,10 @@ TEST(FrameFit, KeepsTheFrameShapeCentredBetweenBars) {
   }
 }
 
-// A 640x480 frame of four coloured quarters in a white edge, as the host window shows it in full
-// screen on desktops of other shapes and in a window a window manager sized its own way: the whole
-// frame fitted between black bars, and a mouse position in the window's pixels read as the frame
-// pixel shown under it, by the window system too.
+// A 640x480 frame of four coloured quarters in a white edge, as the host window shows it when the
+// desktop gives the window another size (a full screen of another shape or size, a window manager's
+// choice): the whole frame fitted between black bars, and a mouse position in the window's pixels
+// read as the frame pixel shown under it, by the window system too.
 TEST(HeadlessHost, WindowOfAnotherSizeShowsTheWholeFrameAndMapsTheMouse) {
   std::vector<std::uint32_t> card(640 * 480, 0x00FFFFFFu);
   for (int y = 8; y < 472; ++y) {
@@ -319,24 +319,19 @@ TEST(HeadlessHost, WindowOfAnotherSizeShowsTheWholeFrameAndMapsTheMouse) {
   ASSERT_NE(window, nullptr);
   pf::host::Host* host = pf::host::CurrentHost();
   struct Case {
-    bool fullscreen;
-    int desktopWidth, desktopHeight;
-    int givenWidth, givenHeight;   // what a window manager gives; 0: as asked
+    int givenWidth, givenHeight;   // 0: as asked
     pf::host::FrameFit fit;
   };
   const Case cases[] = {
-      {true, 1280, 720, 0, 0, {160, 0, 960, 720}},
-      {true, 1024, 768, 0, 0, {0, 0, 1024, 768}},
-      {false, 1024, 768, 1280, 1024, {0, 32, 1280, 960}},
-      {true, 1024, 768, 800, 900, {0, 150, 800, 600}},
-      {false, 1024, 768, 0, 0, {0, 0, 640, 480}},
+      {1280, 720, {160, 0, 960, 720}},     // a 16:9 full screen
+      {1024, 768, {0, 0, 1024, 768}},      // a full screen of the frame's shape
+      {1280, 1024, {0, 32, 1280, 960}},    // a window manager's 5:4 window
+      {800, 900, {0, 150, 800, 600}},
+      {0, 0, {0, 0, 640, 480}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.fullscreen) + " " + std::to_string(c.desktopWidth) + " " +
-                 std::to_string(c.givenWidth));
-    pf::testing::SetHeadlessDesktop(c.desktopWidth, c.desktopHeight, 32);
+    SCOPED_TRACE(std::to_string(c.givenWidth) + "x" + std::to_string(c.givenHeight));
     pf::testing::SetHeadlessWindowOutput(c.givenWidth, c.givenHeight);
-    host->SetFullscreen(c.fullscreen);
     host->Present(card.data(), 640, 480, 640 * 4);
     std::vector<std::uint32_t> shown;
     int width = 0, height = 0;
@@ -368,9 +363,7 @@ TEST(HeadlessHost, WindowOfAnotherSizeShowsTheWholeFrameAndMapsTheMouse) {
       EXPECT_EQ(cursor.y, point[3]);
     }
   }
-  host->SetFullscreen(false);
   pf::testing::SetHeadlessWindowOutput(0, 0);
-  pf::testing::SetHeadlessDesktop(1024, 768, 32);
   pf::DestroyWindow(window);
 }
 
