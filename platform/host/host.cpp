@@ -318,17 +318,14 @@ void Host::OutputSize(int* width, int* height) const {
   if (height != nullptr) *height = own ? outputHeight_ : clientHeight_;
 }
 
-// The frame's size is the last presented frame's, or before any the client size it will have.
+// The frames are the client area the library drew, so a window of the client size shows them as
+// they are and reads the mouse unchanged.
 void Host::MapWindowPointToFrame(int* x, int* y) const {
   int outputWidth = 0, outputHeight = 0;
   OutputSize(&outputWidth, &outputHeight);
-  int frameWidth = clientWidth_, frameHeight = clientHeight_;
-  {
-    std::lock_guard<std::mutex> lock(frameMutex_);
-    if (!lastFrame_.empty()) frameWidth = lastWidth_, frameHeight = lastHeight_;
-  }
-  if (frameWidth == outputWidth && frameHeight == outputHeight) return;
-  WindowPointToFrame(FitFrame(frameWidth, frameHeight, outputWidth, outputHeight), frameWidth, frameHeight, x, y);
+  if (outputWidth == clientWidth_ && outputHeight == clientHeight_) return;
+  WindowPointToFrame(FitFrame(clientWidth_, clientHeight_, outputWidth, outputHeight), clientWidth_, clientHeight_, x,
+                     y);
 }
 
 bool Host::WindowInfo(int* width, int* height, std::string* titleUtf8) const {

@@ -149,7 +149,7 @@ class Host {
   static constexpr std::uint64_t kTapHoldNs = 250000000;
   void NoteKey(int scancode, bool down);
   void ReleaseTappedKeys();
-  // A mouse position in the window's pixels as a position in the frame shown there.
+  // A mouse position in the window's pixels as a position in the client area shown there.
   void MapWindowPointToFrame(int* x, int* y) const;
   mutable std::mutex keyMutex_;
   bool keyDown_[512] = {};
