@@ -132,7 +132,8 @@ std::string NamedDisplay() {
 
 // One line on stderr saying why no window can be shown, and how to run without one.
 void ReportNoDisplay(const char* why) {
-  std::fprintf(stderr, "%s: no window can be shown on the display %s: %s; set ZELVO_HOST=headless to run without one\n",
+  std::fprintf(stderr,
+               "%s: no window can be shown on the display %s: %s; set ZELVO_HOST=headless to run without one\n",
                program_invocation_short_name, NamedDisplay().c_str(), why);
 }
 
@@ -335,7 +336,12 @@ class SdlHost final : public Host {
         continue;
       }
       if (!Translate(event, out)) continue;
-      if (out->kind == EventKind::kResized && !TellsTheLibrary(out->x, out->y)) continue;
+      if (out->kind == EventKind::kResized) {
+        // The window's pixels from now on, for the mouse until the next frame is drawn in them.
+        outputWidth_ = out->x;
+        outputHeight_ = out->y;
+        if (!TellsTheLibrary(out->x, out->y)) continue;
+      }
       // The window's content went away: show the last frame again at once.
       if (out->kind == EventKind::kExposed) ShowPendingFrame();
       return true;
@@ -409,10 +415,16 @@ class SdlHost final : public Host {
  private:
   // Video on a display someone sees, or false after one line on stderr saying why not (once).
   bool StartVideo() {
-    if (videoStarted_ || videoRefused_) return videoStarted_;
+    if (!videoStarted_ && !videoRefused_) {
+      videoStarted_ = OpenVideo();
+      videoRefused_ = !videoStarted_;
+    }
+    return videoStarted_;
+  }
+
+  bool OpenVideo() {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-    videoRefused_ = true;
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
       ReportNoDisplay(SDL_GetError());
       return false;
@@ -420,10 +432,11 @@ class SdlHost final : public Host {
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!ShowsOnADisplay(driver)) {
       const char* asked = std::getenv("SDL_VIDEODRIVER");
+      const std::string used = driver != nullptr ? driver : "";
       const std::string why =
           asked != nullptr && *asked != '\0'
               ? "SDL_VIDEODRIVER=" + std::string(asked) + " draws off screen, where no one sees the window"
-              : "SDL reaches no X11 or Wayland display there (only its \"" + std::string(driver != nullptr ? driver : "") +
+              : "SDL reaches no X11 or Wayland display there (only its \"" + used +
                     "\" driver, which draws off screen)";
       ReportNoDisplay(why.c_str());
       SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -431,12 +444,10 @@ class SdlHost final : public Host {
     }
     // The X server's own events, for the sizes a window manager keeps (FollowRefusedSize).
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    videoRefused_ = false;
-    videoStarted_ = true;
     return true;
   }
 
-  // Full screen is a borderless window over the whole display showing the frame scaled. Without a
+  // Full screen is a window over the whole display showing the frame scaled to fit. Without a
   // window manager nobody acts on SDL's full-screen request: the window would keep its size while
   // SDL takes it for the display's, and show a corner of the frame. So the window is first placed
   // over the display by the host itself, which the X server does at once where no manager decides.
