@@ -15,6 +15,11 @@ wm_pid=""
 if [ "$manager" = wm ]; then
   matchbox-window-manager -use_titlebar no >/dev/null 2>&1 &
   wm_pid=$!
+  # The manager is up once it answers for the desktops it keeps.
+  for _ in $(seq 1 100); do
+    xdotool get_num_desktops >/dev/null 2>&1 && break
+    sleep 0.02
+  done
 fi
 cd "$work" || exit 1
 ZELVO_HOST=sdl "$card" "$mode" >"$work/card.out" 2>&1 &
