@@ -10,6 +10,8 @@ PACKAGES=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libogg-dev libvorbis-dev
   libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho
   xvfb xauth libx11-dev
+  # A small window manager: the window tests run with one and without.
+  matchbox-window-manager
   xdotool
   libmpg123-dev libsndfile1-dev sox libsox-fmt-mp3
   libsdl2-ttf-dev

@@ -1,6 +1,7 @@
 // The audio outputs: an SDL2 audio device whose thread pulls the mix, and a headless output whose
 // clock (the platform's, or the tests' manual one) says how many frames are due.
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -21,6 +22,25 @@ std::uint64_t RealNs() {
 }
 
 std::uint64_t ClockNs() { return virtual_clock::On() ? virtual_clock::Now() : RealNs(); }
+
+void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes each error of its configuration lookup to stderr ("ALSA lib ..." lines) unless a
+// handler takes it: on a machine without a sound card, eight lines before the program's own word
+// that it has no sound. The handler set here drops them. ALSA is opened by its soname, as SDL opens
+// it, so that both reach the same copy and the library's users need no link to ALSA; it stays
+// loaded so that the handler stays set. Without ALSA there is nothing to quiet.
+void QuietAlsa() {
+  static const bool quieted = [] {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (alsa == nullptr) return false;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    const auto setHandler = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return setHandler != nullptr && setHandler(DropAlsaMessage) == 0;
+  }();
+  static_cast<void>(quieted);
+}
 
 std::uint64_t PresentedFrames() {
   host::Host* current = host::CurrentHost();
@@ -128,6 +148,7 @@ class SdlOutput final : public AudioOutput {
   const char* Name() const override { return "sdl"; }
 
   bool Open(int rate, PullFrames pull, void* user) override {
+    QuietAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     pull_ = pull;
     user_ = user;
@@ -193,6 +214,7 @@ std::unique_ptr<AudioOutput> MakeAudioOutput() {
 
 std::vector<std::string> SdlOutputNames(std::string* driver) {
   std::vector<std::string> names;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return names;
   const char* current = SDL_GetCurrentAudioDriver();
   *driver = current != nullptr ? current : "sdl";

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,8 @@ namespace pf::host {
 namespace {
 
 DesktopMode headlessDesktop{0, 0, 0};
+std::atomic<int> givenOutputWidth{0};
+std::atomic<int> givenOutputHeight{0};
 
 DesktopMode DesktopFromEnvironment() {
   DesktopMode mode{1024, 768, 32};
@@ -107,6 +110,13 @@ class HeadlessHost final : public Host {
   DesktopMode Desktop() const override {
     return headlessDesktop.width > 0 ? headlessDesktop : DesktopFromEnvironment();
   }
+  // The client size, unless a test gave the window a size of the desktop's choosing.
+  void OutputSize(int* width, int* height) const override {
+    const int w = givenOutputWidth, h = givenOutputHeight;
+    const bool given = w > 0 && h > 0;
+    if (width != nullptr) *width = given ? w : clientWidth_;
+    if (height != nullptr) *height = given ? h : clientHeight_;
+  }
 
  protected:
   bool PollHostEvent(Event* out) override {
@@ -145,6 +155,11 @@ namespace pf::testing {
 
 void SetHeadlessDesktop(int width, int height, int bitsPerPixel) {
   host::headlessDesktop = host::DesktopMode{width, height, bitsPerPixel};
+}
+
+void SetHeadlessWindowOutput(int width, int height) {
+  host::givenOutputWidth = width;
+  host::givenOutputHeight = height;
 }
 
 }  // namespace pf::testing

@@ -4,6 +4,7 @@
 #include "platform/host/host.h"
 
 #include "platform/host/frame_dump.h"
+#include "platform/host/frame_fit.h"
 #include "platform/host/host_testing.h"
 #include "platform/host/hosts.h"
 
@@ -148,6 +149,7 @@ bool Host::PollEvent(Event* out) {
     if (inputNotice_ != nullptr) inputNotice_(0);
   }
   if (out->kind == EventKind::kMouseMove || out->kind == EventKind::kMouseButton) {
+    MapWindowPointToFrame(&out->x, &out->y);
     mouseX_ = out->x;
     mouseY_ = out->y;
   }
@@ -310,6 +312,22 @@ void Host::MousePosition(int* x, int* y) const {
   if (y != nullptr) *y = mouseY_;
 }
 
+void Host::OutputSize(int* width, int* height) const {
+  const bool own = outputWidth_ > 0 && outputHeight_ > 0;
+  if (width != nullptr) *width = own ? outputWidth_ : clientWidth_;
+  if (height != nullptr) *height = own ? outputHeight_ : clientHeight_;
+}
+
+// The frames are the client area the library drew, so a window of the client size shows them as
+// they are and reads the mouse unchanged.
+void Host::MapWindowPointToFrame(int* x, int* y) const {
+  int outputWidth = 0, outputHeight = 0;
+  OutputSize(&outputWidth, &outputHeight);
+  if (outputWidth == clientWidth_ && outputHeight == clientHeight_) return;
+  WindowPointToFrame(FitFrame(clientWidth_, clientHeight_, outputWidth, outputHeight), clientWidth_, clientHeight_, x,
+                     y);
+}
+
 bool Host::WindowInfo(int* width, int* height, std::string* titleUtf8) const {
   if (width != nullptr) *width = clientWidth_;
   if (height != nullptr) *height = clientHeight_;
@@ -430,6 +448,31 @@ std::uint64_t LastPresentedFrame(std::vector<std::uint32_t>* pixels, int* width,
 bool HostWindowState(int* width, int* height, std::string* titleUtf8) {
   host::Host* current = host::CurrentHost();
   return current != nullptr && current->WindowInfo(width, height, titleUtf8);
+}
+
+bool ShownWindowPicture(std::vector<std::uint32_t>* pixels, int* width, int* height) {
+  host::Host* current = host::CurrentHost();
+  std::vector<std::uint32_t> frame;
+  int frameWidth = 0, frameHeight = 0;
+  if (current == nullptr || current->ReadLastFrame(&frame, &frameWidth, &frameHeight) == 0 || frame.empty()) {
+    return false;
+  }
+  int outputWidth = 0, outputHeight = 0;
+  current->OutputSize(&outputWidth, &outputHeight);
+  if (outputWidth <= 0 || outputHeight <= 0) return false;
+  const host::FrameFit fit = host::FitFrame(frameWidth, frameHeight, outputWidth, outputHeight);
+  pixels->assign(static_cast<std::size_t>(outputWidth) * outputHeight, 0);
+  for (int y = 0; y < fit.height; ++y) {
+    const int sourceY = static_cast<int>(static_cast<long long>(y) * frameHeight / fit.height);
+    for (int x = 0; x < fit.width; ++x) {
+      const int sourceX = static_cast<int>(static_cast<long long>(x) * frameWidth / fit.width);
+      (*pixels)[static_cast<std::size_t>(fit.y + y) * outputWidth + fit.x + x] =
+          frame[static_cast<std::size_t>(sourceY) * frameWidth + sourceX];
+    }
+  }
+  *width = outputWidth;
+  *height = outputHeight;
+  return true;
 }
 
 bool HostKeyboardGrabbed() {

@@ -93,6 +93,10 @@ class Host {
 
   // What the host window is: open or not, client size, title. For tests and the frame dump.
   bool WindowInfo(int* width, int* height, std::string* titleUtf8) const;
+  // The window's size in pixels as the desktop gave it, which a full screen or a window manager can
+  // make other than the client size asked for; frames are shown in it scaled to fit (frame_fit.h)
+  // and mouse positions are read back through the same fit.
+  virtual void OutputSize(int* width, int* height) const;
 
   // The pads plugged in now: the virtual pads of tests and scripts first, then the host's own.
   // Returns how many were written.
@@ -122,6 +126,9 @@ class Host {
   int clientWidth_ = 0;
   int clientHeight_ = 0;
   std::string title_;
+  // The window's pixels when the desktop gave it another size than the client size; 0 otherwise.
+  int outputWidth_ = 0;
+  int outputHeight_ = 0;
 
   virtual bool PollHostEvent(Event* out) = 0;
   virtual void ShowFrame(const std::uint32_t* pixels, int width, int height) = 0;
@@ -142,6 +149,8 @@ class Host {
   static constexpr std::uint64_t kTapHoldNs = 250000000;
   void NoteKey(int scancode, bool down);
   void ReleaseTappedKeys();
+  // A mouse position in the window's pixels as a position in the client area shown there.
+  void MapWindowPointToFrame(int* x, int* y) const;
   mutable std::mutex keyMutex_;
   bool keyDown_[512] = {};
   mutable bool unseenDown_[512] = {};   // down, and no read has seen it yet

@@ -33,6 +33,12 @@ bool PadRumble(int slot, int* lowStrength, int* highStrength, int* milliseconds)
 
 // The headless desktop (default 1024x768x32; also ZELVO_DESKTOP=WxHxBPP).
 void SetHeadlessDesktop(int width, int height, int bitsPerPixel);
+// The size the desktop gives the headless window whatever size is asked for, as a full screen on a
+// desktop of its own size or a window manager may; 0 x 0 gives it the size asked for.
+void SetHeadlessWindowOutput(int width, int height);
+// The last presented frame as the host window shows it: scaled to fit the window's pixels with its
+// shape kept (nearest pixel), between black bars. False before any frame.
+bool ShownWindowPicture(std::vector<std::uint32_t>* pixels, int* width, int* height);
 
 // The last frame presented through the host; returns the count of frames presented so far.
 std::uint64_t LastPresentedFrame(std::vector<std::uint32_t>* pixels, int* width, int* height);

@@ -2,16 +2,22 @@
 // keyboard, mouse, text input, input-method editing, focus and dropped files as host events, and
 // the game controllers and joysticks as pads. SDL is
 // only called on the thread that opened the window; frames presented from other threads are shown
-// at that thread's next poll.
+// at that thread's next poll. Each frame is shown scaled to fit the window's pixels, whatever size
+// the desktop gave it (frame_fit.h).
+#include "platform/host/frame_fit.h"
 #include "platform/host/hosts.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <cstdlib>
 #include <map>
+#include <string>
 #include <thread>
 
 namespace pf::host {
@@ -100,6 +106,35 @@ bool RasterizesOnTheProcessor(SDL_Renderer* renderer) {
     if (std::strstr(text, soft) != nullptr) return true;
   }
   return false;
+}
+
+// The video drivers that show a window to someone; SDL's others (offscreen, dummy) draw where
+// nobody sees, so a windowed run on them would go on unseen for ever.
+bool ShowsOnADisplay(const char* driver) {
+  if (driver == nullptr) return false;
+  for (const char* real : {"x11", "wayland", "kmsdrm"}) {
+    if (std::strcmp(driver, real) == 0) return true;
+  }
+  return false;
+}
+
+// The display the environment names, as the user set it: DISPLAY and WAYLAND_DISPLAY.
+std::string NamedDisplay() {
+  std::string named;
+  for (const char* variable : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(variable);
+    if (value == nullptr || *value == '\0') continue;
+    if (!named.empty()) named += " ";
+    named += std::string(variable) + "=" + value;
+  }
+  return named.empty() ? "(DISPLAY and WAYLAND_DISPLAY are not set)" : named;
+}
+
+// One line on stderr saying why no window can be shown, and how to run without one.
+void ReportNoDisplay(const char* why) {
+  std::fprintf(stderr,
+               "%s: no window can be shown on the display %s: %s; set ZELVO_HOST=headless to run without one\n",
+               program_invocation_short_name, NamedDisplay().c_str(), why);
 }
 
 constexpr int kHostPadIdBase = 1000;
@@ -193,6 +228,9 @@ class SdlHost final : public Host {
     title_ = titleUtf8 != nullptr ? titleUtf8 : "";
     clientWidth_ = clientWidth;
     clientHeight_ = clientHeight;
+    outputWidth_ = outputHeight_ = 0;
+    NoteX11Window();
+    if (fullscreen_) EnterFullscreen();
     return true;
   }
 
@@ -203,6 +241,7 @@ class SdlHost final : public Host {
     texture_ = nullptr;
     renderer_ = nullptr;
     window_ = nullptr;
+    x11Window_ = 0;
     textureWidth_ = textureHeight_ = 0;
     windowOpen_ = false;
   }
@@ -240,7 +279,13 @@ class SdlHost final : public Host {
   }
   void SetFullscreen(bool on) override {
     fullscreen_ = on;
-    if (window_ != nullptr) SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (window_ == nullptr) return;
+    if (on) {
+      EnterFullscreen();
+      return;
+    }
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, clientWidth_, clientHeight_);
   }
   void SetCursorVisible(bool visible) override {
     if (videoStarted_) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
@@ -286,7 +331,17 @@ class SdlHost final : public Host {
     if (framePending_.exchange(false)) ShowPendingFrame();
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) {
+      if (event.type == SDL_SYSWMEVENT) {
+        FollowRefusedSize(*event.syswm.msg);
+        continue;
+      }
       if (!Translate(event, out)) continue;
+      if (out->kind == EventKind::kResized) {
+        // The window's pixels from now on, for the mouse until the next frame is drawn in them.
+        outputWidth_ = out->x;
+        outputHeight_ = out->y;
+        if (!TellsTheLibrary(out->x, out->y)) continue;
+      }
       // The window's content went away: show the last frame again at once.
       if (out->kind == EventKind::kExposed) ShowPendingFrame();
       return true;
@@ -358,17 +413,91 @@ class SdlHost final : public Host {
   }
 
  private:
+  // Video on a display someone sees, or false after one line on stderr saying why not (once).
   bool StartVideo() {
-    if (!videoStarted_) {
-      SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-      SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
-      if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(stderr, "zelvo: no display: %s\n", SDL_GetError());
-        return false;
-      }
-      videoStarted_ = true;
+    if (!videoStarted_ && !videoRefused_) {
+      videoStarted_ = OpenVideo();
+      videoRefused_ = !videoStarted_;
     }
+    return videoStarted_;
+  }
+
+  bool OpenVideo() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      ReportNoDisplay(SDL_GetError());
+      return false;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!ShowsOnADisplay(driver)) {
+      const char* asked = std::getenv("SDL_VIDEODRIVER");
+      const std::string used = driver != nullptr ? driver : "";
+      const std::string why =
+          asked != nullptr && *asked != '\0'
+              ? "SDL_VIDEODRIVER=" + std::string(asked) + " draws off screen, where no one sees the window"
+              : "SDL reaches no X11 or Wayland display there (only its \"" + used +
+                    "\" driver, which draws off screen)";
+      ReportNoDisplay(why.c_str());
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
+    // The X server's own events, for the sizes a window manager keeps (FollowRefusedSize).
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     return true;
+  }
+
+  // Full screen is a window over the whole display showing the frame scaled to fit. Without a
+  // window manager nobody acts on SDL's full-screen request: the window would keep its size while
+  // SDL takes it for the display's, and show a corner of the frame. So the window is first placed
+  // over the display by the host itself, which the X server does at once where no manager decides.
+  void EnterFullscreen() {
+    SDL_Rect bounds{};
+    const int display = SDL_GetWindowDisplayIndex(window_);
+    if (SDL_GetDisplayBounds(display >= 0 ? display : 0, &bounds) == 0) {
+      SDL_SetWindowPosition(window_, bounds.x, bounds.y);
+      SDL_SetWindowSize(window_, bounds.w, bounds.h);
+    }
+    SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  void NoteX11Window() {
+    x11Window_ = 0;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window_, &info) == SDL_TRUE && info.subsystem == SDL_SYSWM_X11) {
+      x11Window_ = static_cast<unsigned long>(info.info.x11.window);
+    }
+#endif
+  }
+
+  // A window manager that keeps the window at a size other than the one SDL asked for answers with
+  // the size kept, which SDL does not take in (it only follows changes): the window would have
+  // pixels SDL does not draw. The host then gives SDL that size itself; the library's window keeps
+  // the client size it asked for and is shown scaled in it.
+  void FollowRefusedSize([[maybe_unused]] const SDL_SysWMmsg& message) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (message.subsystem != SDL_SYSWM_X11 || message.msg.x11.event.type != ConfigureNotify || fullscreen_) return;
+    const XConfigureEvent& configure = message.msg.x11.event.xconfigure;
+    if (x11Window_ == 0 || configure.window != x11Window_) return;
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (configure.width == width && configure.height == height) return;
+    keptWidth_ = configure.width;
+    keptHeight_ = configure.height;
+    SDL_SetWindowSize(window_, configure.width, configure.height);
+#endif
+  }
+
+  // A size change the library hears of: not the desktop-sized window of full screen, nor a size the
+  // host took from the window manager, since the library's window keeps its own size in both.
+  bool TellsTheLibrary(int width, int height) {
+    if (width == keptWidth_ && height == keptHeight_) {
+      keptWidth_ = keptHeight_ = -1;
+      return false;
+    }
+    return !fullscreen_;
   }
 
   bool StartPads() {
@@ -414,25 +543,33 @@ class SdlHost final : public Host {
       if (texture_ == nullptr) return;
       textureWidth_ = width;
       textureHeight_ = height;
-      SDL_RenderSetLogicalSize(renderer_, width, height);
     }
     SDL_UpdateTexture(texture_, nullptr, pixels, width * 4);
-    // The frame scaled to an output of its own shape covers every output pixel; only an output of
-    // another shape leaves borders to clear.
     int outputWidth = 0, outputHeight = 0;
-    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0 ||
-        static_cast<long long>(outputWidth) * height != static_cast<long long>(outputHeight) * width) {
-      SDL_RenderClear(renderer_);
+    if (SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight) != 0) {
+      outputWidth = clientWidth_;
+      outputHeight = clientHeight_;
     }
-    SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+    outputWidth_ = outputWidth;
+    outputHeight_ = outputHeight;
+    // The frame fitted to an output of its own shape covers every output pixel; only an output of
+    // another shape leaves bars to clear.
+    const FrameFit fit = FitFrame(width, height, outputWidth, outputHeight);
+    if (fit.width != outputWidth || fit.height != outputHeight) SDL_RenderClear(renderer_);
+    const SDL_Rect place{fit.x, fit.y, fit.width, fit.height};
+    SDL_RenderCopy(renderer_, texture_, nullptr, &place);
     SDL_RenderPresent(renderer_);
   }
 
   bool videoStarted_ = false;
+  bool videoRefused_ = false;
   bool padsStarted_ = false;
   std::map<int, OpenPad> pads_;
   bool fullscreen_ = false;
   SDL_Window* window_ = nullptr;
+  unsigned long x11Window_ = 0;   // the X window under window_, or 0 on another video driver
+  int keptWidth_ = -1;            // the size last taken from the window manager (FollowRefusedSize)
+  int keptHeight_ = -1;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;

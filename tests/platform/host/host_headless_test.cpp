@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/host/frame_fit.h"
 #include "platform/host/host.h"
 #include "platform/host/input_script.h"
 #include "platform/kernel/kernel.h"
@@ -265,6 +266,104 @@ TEST(HeadlessHost, EditorOnTurnsTextIntoCompositionMessages) {
   EXPECT_EQ(result[0].lParam, static_cast<pf::LParam>(pf::GCS_RESULTSTR));
   EXPECT_EQ(result[1].message, pf::WM_IME_ENDCOMPOSITION);
   EXPECT_EQ(pf::ImmGetCandidateList(context, 0, nullptr, 0), 0u);
+  pf::DestroyWindow(window);
+}
+
+TEST(FrameFit, KeepsTheFrameShapeCentredBetweenBars) {
+  struct Case {
+    int outputWidth, outputHeight;
+    pf::host::FrameFit fit;
+  };
+  const Case cases[] = {
+      {640, 480, {0, 0, 640, 480}},       // the frame's own size
+      {1280, 720, {160, 0, 960, 720}},    // wider: bars at the sides
+      {1280, 1024, {0, 32, 1280, 960}},   // taller: bars above and below
+      {1023, 768, {0, 0, 1023, 767}},     // a pixel narrower than the shape: one row left over
+      {320, 500, {0, 130, 320, 240}},     // smaller than the frame
+      {0, 480, {0, 0, 0, 480}},           // no window yet
+  };
+  for (const Case& c : cases) {
+    const pf::host::FrameFit fit = pf::host::FitFrame(640, 480, c.outputWidth, c.outputHeight);
+    EXPECT_EQ(fit.x, c.fit.x) << c.outputWidth << "x" << c.outputHeight;
+    EXPECT_EQ(fit.y, c.fit.y) << c.outputWidth << "x" << c.outputHeight;
+    EXPECT_EQ(fit.width, c.fit.width) << c.outputWidth << "x" << c.outputHeight;
+    EXPECT_EQ(fit.height, c.fit.height) << c.outputWidth << "x" << c.outputHeight;
+  }
+  // Window pixels back to frame pixels: both edges of the frame, and a bar left of it.
+  const pf::host::FrameFit fit = pf::host::FitFrame(640, 480, 1280, 720);
+  const int points[][4] = {{160, 0, 0, 0}, {1119, 719, 639, 479}, {640, 360, 320, 240}, {159, 10, -1, 6}};
+  for (const auto& point : points) {
+    int x = point[0], y = point[1];
+    pf::host::WindowPointToFrame(fit, 640, 480, &x, &y);
+    EXPECT_EQ(x, point[2]) << point[0] << "," << point[1];
+    EXPECT_EQ(y, point[3]) << point[0] << "," << point[1];
+  }
+}
+
+// A 640x480 frame of four coloured quarters in a white edge, as the host window shows it when the
+// desktop gives the window another size (a full screen of another shape or size, a window manager's
+// choice): the whole frame fitted between black bars, and a mouse position in the window's pixels
+// read as the frame pixel shown under it, by the window system too.
+TEST(HeadlessHost, WindowOfAnotherSizeShowsTheWholeFrameAndMapsTheMouse) {
+  std::vector<std::uint32_t> card(640 * 480, 0x00FFFFFFu);
+  for (int y = 8; y < 472; ++y) {
+    for (int x = 8; x < 632; ++x) {
+      card[static_cast<std::size_t>(y) * 640 + x] =
+          y < 240 ? (x < 320 ? 0x00FF0000u : 0x0000FF00u) : (x < 320 ? 0x000000FFu : 0x00FFFF00u);
+    }
+  }
+  pf::WindowClass windowClass{0, KeepingProc, nullptr, 0, 0, 0, nullptr, "host-fit-test"};
+  pf::RegisterClass(&windowClass);
+  pf::WindowHandle window =
+      pf::CreateWindowEx(0, "host-fit-test", "fit", pf::WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  pf::host::Host* host = pf::host::CurrentHost();
+  struct Case {
+    int givenWidth, givenHeight;   // 0: as asked
+    pf::host::FrameFit fit;
+  };
+  const Case cases[] = {
+      {1280, 720, {160, 0, 960, 720}},     // a 16:9 full screen
+      {1024, 768, {0, 0, 1024, 768}},      // a full screen of the frame's shape
+      {1280, 1024, {0, 32, 1280, 960}},    // a window manager's 5:4 window
+      {800, 900, {0, 150, 800, 600}},
+      {0, 0, {0, 0, 640, 480}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.givenWidth) + "x" + std::to_string(c.givenHeight));
+    pf::testing::SetHeadlessWindowOutput(c.givenWidth, c.givenHeight);
+    host->Present(card.data(), 640, 480, 640 * 4);
+    std::vector<std::uint32_t> shown;
+    int width = 0, height = 0;
+    ASSERT_TRUE(pf::testing::ShownWindowPicture(&shown, &width, &height));
+    ASSERT_EQ(width, c.fit.x * 2 + c.fit.width);
+    ASSERT_EQ(height, c.fit.y * 2 + c.fit.height);
+    auto at = [&](int x, int y) { return shown[static_cast<std::size_t>(y) * width + x]; };
+    if (c.fit.x > 0) {
+      EXPECT_EQ(at(c.fit.x - 1, height / 2), 0u);
+    }
+    if (c.fit.y > 0) {
+      EXPECT_EQ(at(width / 2, c.fit.y - 1), 0u);
+    }
+    const int right = c.fit.x + c.fit.width - 1, bottom = c.fit.y + c.fit.height - 1;
+    EXPECT_EQ(at(c.fit.x, c.fit.y), 0x00FFFFFFu);
+    EXPECT_EQ(at(right, bottom), 0x00FFFFFFu);
+    EXPECT_EQ(at(c.fit.x + c.fit.width / 4, c.fit.y + c.fit.height / 4), 0x00FF0000u);
+    EXPECT_EQ(at(c.fit.x + c.fit.width * 3 / 4, c.fit.y + c.fit.height * 3 / 4), 0x00FFFF00u);
+    // The window's middle and its frame's bottom-right pixel, through the host and the window system.
+    const int points[][4] = {{width / 2, height / 2, 320, 240}, {right, bottom, 639, 479}};
+    for (const auto& point : points) {
+      pf::testing::InjectMouseMove(point[0], point[1]);
+      auto moves = Pump({pf::WM_MOUSEMOVE});
+      ASSERT_EQ(moves.size(), 1u);
+      EXPECT_EQ(moves[0].lParam, static_cast<pf::LParam>(point[3] << 16 | point[2]));
+      pf::Point cursor{};
+      ASSERT_TRUE(pf::GetCursorPos(&cursor));
+      EXPECT_EQ(cursor.x, point[2]);
+      EXPECT_EQ(cursor.y, point[3]);
+    }
+  }
+  pf::testing::SetHeadlessWindowOutput(0, 0);
   pf::DestroyWindow(window);
 }
 

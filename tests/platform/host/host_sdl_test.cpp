@@ -151,4 +151,55 @@ TEST_F(SdlHost, FramesOfAnotherShapeShowBetweenClearedBorders) {
   pf::DestroyWindow(window);
 }
 
+// Pumps the window's messages until `done` holds, for at most about two seconds: the X server
+// answers a resize or a pointer move in its own time.
+template <typename Done>
+bool PumpUntil(Done done) {
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    pf::Message message{};
+    while (pf::PeekMessage(&message, nullptr, 0, 0, pf::PM_REMOVE)) pf::DispatchMessage(&message);
+    if (done()) return true;
+    SDL_Delay(10);
+  }
+  return false;
+}
+
+// Full screen with no window manager: the window covers the whole 1024x768 display itself, shows
+// the 640x480 frame scaled over all of it, and a pointer over the display reads as the frame pixel
+// shown under it. Leaving full screen gives the window its client size back.
+TEST_F(SdlHost, FullScreenCoversTheDisplayAndReadsThePointerThroughTheFit) {
+  pf::WindowClass windowClass{0, pf::DefWindowProc, nullptr, 0, 0, 0, nullptr, "sdl-full-test"};
+  ASSERT_NE(pf::RegisterClass(&windowClass), 0);
+  pf::WindowHandle window =
+      pf::CreateWindowEx(0, "sdl-full-test", "full", pf::WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr);
+  ASSERT_NE(window, nullptr);
+  pf::ShowWindow(window, pf::SW_SHOW);
+  SDL_Window* shown = nullptr;
+  for (Uint32 id = 1; id < 64 && shown == nullptr; ++id) shown = SDL_GetWindowFromID(id);
+  ASSERT_NE(shown, nullptr);
+  host_->SetFullscreen(true);
+  std::vector<std::uint32_t> frame(640 * 480, 0x00336699u);
+  host_->Present(frame.data(), 640, 480, 640 * 4);
+  int outputWidth = 0, outputHeight = 0;
+  EXPECT_TRUE(PumpUntil([&] {
+    host_->Present(frame.data(), 640, 480, 640 * 4);
+    host_->OutputSize(&outputWidth, &outputHeight);
+    return outputWidth == 1024 && outputHeight == 768;
+  })) << outputWidth << "x" << outputHeight;
+  int windowWidth = 0, windowHeight = 0;
+  SDL_GetWindowSize(shown, &windowWidth, &windowHeight);
+  EXPECT_EQ(windowWidth, 1024);
+  EXPECT_EQ(windowHeight, 768);
+  SDL_WarpMouseInWindow(shown, 800, 600);
+  pf::Point cursor{};
+  EXPECT_TRUE(PumpUntil([&] { return pf::GetCursorPos(&cursor) && cursor.x == 500 && cursor.y == 375; }))
+      << cursor.x << "," << cursor.y;
+  host_->SetFullscreen(false);
+  EXPECT_TRUE(PumpUntil([&] {
+    SDL_GetWindowSize(shown, &windowWidth, &windowHeight);
+    return windowWidth == 640 && windowHeight == 480;
+  })) << windowWidth << "x" << windowHeight;
+  pf::DestroyWindow(window);
+}
+
 }  // namespace
