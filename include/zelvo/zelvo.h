@@ -83,8 +83,10 @@ typedef struct ZelvoRect {
 /* Start-up and shut-down. */
 
 /* Opens the window (or full screen), graphics, sound, input and fonts. Window mode, title and the
-   log switch set before it take effect here. -1 when the library is already starting or running,
-   or when start-up failed. */
+   log switch set before it take effect here; without SwitchWindowMode(ZELVO_WINDOWED) before it,
+   the library runs full screen. Drawing then goes to ZELVO_FRONT_BUFFER (see SelectDrawTarget).
+   A machine without a sound device still starts, without sound. -1 when the library is already
+   starting or running, or when start-up failed (the log file, Log.txt, says why). */
 int StartUpLibrary(void);
 /* Releases every graph, sound and font and closes the window; call it last. Always 0. */
 int ShutDownLibrary(void);
@@ -170,8 +172,11 @@ int SetupPixelFormat32(DDPixelFormatRecord* record, int bits, unsigned int redMa
 
 /* The screen. */
 
-/* Shows the back buffer (the finished frame) and waits for the display when it can. 0, or -1 when
-   graphics are not running. */
+/* Shows the back buffer (the finished frame) and waits for the display when it can: copied into
+   the window or, full screen, flipped with the front buffer (the back buffer may then hold an
+   older frame: draw each frame whole). With ZELVO_FRONT_BUFFER the draw target, what was drawn is on
+   the screen already and a present only waits for the display. The on-screen console is drawn
+   over the frame either way. 0, or -1 when graphics are not running. */
 int PresentBackBuffer(void);
 /* Saves the rectangle x1, y1 to x2, y2 (exclusive) of the current draw target to path; type is a
    ZELVO_SAVE_* value, jpegQuality 0..100 for JPEG, pngLevel 0..9 (-1 the default) for PNG. -1 when
@@ -237,8 +242,12 @@ int SetBlendMode(int mode, int parameter);
    is). Always 0. */
 int SetDrawTint(int red, int green, int blue);
 /* Directs drawing to ZELVO_BACK_BUFFER, ZELVO_FRONT_BUFFER or a graph handle; the drawing area
-   becomes the whole target when its size changes. 0, or -1 before start-up, for a bad handle, or
-   when the switch failed (the old target stays). */
+   becomes the whole target when its size changes. After StartUpLibrary the target is
+   ZELVO_FRONT_BUFFER, the screen itself: drawing there shows at once, so ClearDrawTarget blanks
+   what is seen and a frame drawn piece by piece flickers. A program that draws whole frames
+   selects ZELVO_BACK_BUFFER once after start-up, draws each frame there and shows it with
+   PresentBackBuffer. 0, or -1 before start-up, for a bad handle, or when the switch failed (the
+   old target stays). */
 int SelectDrawTarget(int target);
 /* Cuts rect down to its part inside clip (an empty rectangle when they do not meet). Always 0.
    Takes no lock. */
@@ -254,7 +263,7 @@ int SetDefaultFontStyle(int styleFlags);
 
 /* Loads a sound with bufferCount copies (at most 10 are made) so that it can overlap itself;
    linkedHandle is -1. A sound handle, or -1 when the file is missing or unreadable or
-   sound is not running. */
+   sound is not running (as on a machine without a sound device). */
 int LoadSoundFile(const char* path, int bufferCount, int linkedHandle);
 /* Releases a sound; the second argument is not read. 0, or -1 for a bad handle. */
 int ReleaseSound(int handle, int ignored);

@@ -1,5 +1,5 @@
-// Writes the README example's picture.bmp (32 x 32, 24 bits) and sound.wav (a quarter second of
-// 16-bit mono tone) into the folder named by the argument.
+// Writes first_program's picture.bmp (64 x 64, 24 bits) and sound.wav (a quarter second of 16-bit
+// mono tone, which the program loops) into the folder named by the argument.
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -22,7 +22,7 @@ void PutText(std::vector<unsigned char>& out, const char* text) {
 }
 
 std::vector<unsigned char> Picture() {
-  constexpr int kSide = 32;
+  constexpr int kSide = 64;
   constexpr std::uint32_t kRowBytes = kSide * 3;  // already a multiple of 4
   constexpr std::uint32_t kPixelBytes = kRowBytes * kSide;
   std::vector<unsigned char> out;
@@ -41,13 +41,15 @@ std::vector<unsigned char> Picture() {
   Put32(out, 2835);
   Put32(out, 0);
   Put32(out, 0);
-  // A yellow square on black, so that the transparent draw has something to leave out.
+  // A yellow square in a red frame on black: the black is the transparent colour, left out when
+  // the program draws the picture with transparency.
   for (int y = 0; y < kSide; ++y) {
     for (int x = 0; x < kSide; ++x) {
-      const bool inside = x >= 8 && x < 24 && y >= 8 && y < 24;
-      out.push_back(0);
-      out.push_back(inside ? 220 : 0);
-      out.push_back(inside ? 240 : 0);
+      const bool inFrame = x >= 8 && x < 56 && y >= 8 && y < 56;
+      const bool inSquare = x >= 14 && x < 50 && y >= 14 && y < 50;
+      out.push_back(0);                                  // blue
+      out.push_back(inSquare ? 220 : 0);                 // green
+      out.push_back(inSquare ? 240 : inFrame ? 200 : 0); // red
     }
   }
   return out;
@@ -83,10 +85,13 @@ bool WriteFile(const std::string& path, const std::vector<unsigned char>& bytes)
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) return 2;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_files <folder>\n");
+    return 2;
+  }
   const std::string folder = argv[1];
   if (!WriteFile(folder + "/picture.bmp", Picture()) || !WriteFile(folder + "/sound.wav", Sound())) {
-    std::fprintf(stderr, "example_files: cannot write into %s\n", folder.c_str());
+    std::fprintf(stderr, "make_files: cannot write into %s\n", folder.c_str());
     return 1;
   }
   return 0;
