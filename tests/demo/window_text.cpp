@@ -16,9 +16,6 @@ namespace {
 
 using zelvo_x11::FindByTitle;
 
-// A window read before it is shown answers BadMatch: that attempt simply finds nothing.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 struct Counts {
   int white = 0, black = 0;
 };
@@ -48,12 +45,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_text <utf-8 title>\n");
     return 1;
   }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "window_text: no display\n");
-    return 1;
-  }
-  XSetErrorHandler(IgnoreErrors);
+  Display* display = zelvo_x11::OpenWatchedDisplay("window_text");
+  if (display == nullptr) return 1;
   Counts console, line, blankRow;
   for (int attempt = 0; attempt < 300; ++attempt) {
     const Window window = FindByTitle(display, DefaultRootWindow(display), argv[1]);

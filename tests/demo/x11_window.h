@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <cstdio>
 #include <string>
 
 namespace zelvo_x11 {
@@ -37,6 +38,21 @@ inline Window FindByTitle(Display* display, Window root, const std::string& titl
   }
   if (children != nullptr) XFree(children);
   return found;
+}
+
+// A window read before it is shown answers BadMatch: that attempt simply finds nothing.
+inline int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// The X server the watcher reads windows from, its errors ignored; null (and said on stderr, named
+// by `program`) when there is none.
+inline Display* OpenWatchedDisplay(const char* program) {
+  Display* display = XOpenDisplay(nullptr);
+  if (display == nullptr) {
+    std::fprintf(stderr, "%s: no display\n", program);
+    return nullptr;
+  }
+  XSetErrorHandler(IgnoreErrors);
+  return display;
 }
 
 }  // namespace zelvo_x11

@@ -22,9 +22,6 @@ namespace {
 constexpr int kFrameWidth = 640;
 constexpr int kFrameHeight = 480;
 
-// A window read before it is shown answers BadMatch: that attempt simply finds nothing.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 struct Picture {
   int width = 0, height = 0;
   std::vector<unsigned> rgb;   // 0xRRGGBB
@@ -166,12 +163,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: whole_frame_watch <utf-8 title> <seconds> screen|any [picture.png]\n");
     return 2;
   }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "whole_frame_watch: no display\n");
-    return 2;
-  }
-  XSetErrorHandler(IgnoreErrors);
+  Display* display = zelvo_x11::OpenWatchedDisplay("whole_frame_watch");
+  if (display == nullptr) return 2;
   const bool wholeScreen = std::strcmp(argv[3], "screen") == 0;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
   Picture picture;

@@ -15,9 +15,6 @@
 
 namespace {
 
-// A window read before it is shown answers BadMatch: that attempt simply finds nothing.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 struct Rgb {
   int red, green, blue;
 };
@@ -84,12 +81,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_watch <utf-8 title> logo|title|mission <seconds>\n");
     return 2;
   }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "window_watch: no display\n");
-    return 2;
-  }
-  XSetErrorHandler(IgnoreErrors);
+  Display* display = zelvo_x11::OpenWatchedDisplay("window_watch");
+  if (display == nullptr) return 2;
   const std::string wanted = argv[2];
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
   Scene scene;

@@ -16,9 +16,6 @@ namespace {
 
 constexpr int kLaterReads = 8;
 
-// A window read while it is mapped or unmapped answers BadMatch: that read simply finds nothing.
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 struct WindowCounts {
   int lit = 0;     // pixels that are not black
   int yellow = 0;  // pixels of the picture's square (dimmed at most to half while it fades in)
@@ -66,12 +63,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: window_picture <utf-8 title> <seconds>\n");
     return 2;
   }
-  Display* display = XOpenDisplay(nullptr);
-  if (display == nullptr) {
-    std::fprintf(stderr, "window_picture: no display\n");
-    return 2;
-  }
-  XSetErrorHandler(IgnoreErrors);
+  Display* display = zelvo_x11::OpenWatchedDisplay("window_picture");
+  if (display == nullptr) return 2;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[2]));
   WindowCounts counts;
   bool seen = false;

@@ -82,12 +82,8 @@ class BuiltGame : public ProgramEntryTest {
       execv("/bin/bash", argv.data());
       _exit(127);
     }
-    int status = 0;
     ScriptRun run{-1, ""};
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    std::ifstream in(outputPath, std::ios::binary);
-    run.printed.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(outputPath);
+    run.status = WaitForRun(child, outputPath, &run.printed);
     return run;
   }
 

@@ -87,13 +87,20 @@ class ProgramEntryTest : public zelvo_test::LibraryTest {
       execl("/usr/bin/timeout", "timeout", "120", ZELVO_HORUNDEL_PATH, dataFolder.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
-    int status = 0;
     GameRun run{-1, ""};
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) run.status = WEXITSTATUS(status);
-    std::ifstream in(errorPath, std::ios::binary);
-    run.errors.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    std::filesystem::remove(errorPath);
+    run.status = WaitForRun(child, errorPath, &run.errors);
     return run;
+  }
+
+  // Waits for a forked run and takes what it wrote into `outputPath` (the file is removed): its exit
+  // status, or -1 when it did not exit.
+  static int WaitForRun(pid_t child, const std::string& outputPath, std::string* output) {
+    int status = 0;
+    const bool exited = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+    std::ifstream in(outputPath, std::ios::binary);
+    output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    std::filesystem::remove(outputPath);
+    return exited ? WEXITSTATUS(status) : -1;
   }
 
   // Copies a data folder (the generated loose set, say) into the scratch game folder, without the
