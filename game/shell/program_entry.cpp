@@ -61,13 +61,6 @@ std::string DataFolderName() {
   return getcwd(folder, sizeof folder) != nullptr ? std::string(folder) : std::string(".");
 }
 
-// A game path as its player types it, with '/' between the folders.
-std::string WithSlashes(const char* path) {
-  std::string typed(path);
-  for (char& c : typed) c = c == '\\' ? '/' : c;
-  return typed;
-}
-
 // Each required file must open, loose or packed, and hold at least a byte; every one that does not
 // is named on stderr, with the folder it was looked for in. 0 when all are there.
 int CheckGameFiles() {
@@ -78,7 +71,7 @@ int CheckGameFiles() {
     if (stream != 0) CloseReadStream(stream);
     if (readable) continue;
     std::fprintf(stderr, "horundel: the data folder %s has no readable %s; the game cannot be played without it\n",
-                 DataFolderName().c_str(), WithSlashes(path).c_str());
+                 DataFolderName().c_str(), PathAsTyped(path).c_str());
     ++missing;
   }
   return missing == 0 ? 0 : -1;

@@ -1,10 +1,12 @@
 #include "game/shell/save_files.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <climits>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 #include "game/battle/data/battle_state.h"
 #include "game/battle/data/game_tables.h"
+#include "game/battle/data/resources.h"
 #include "game/battle/data/shell_services.h"
 #include "game/shell/key_bindings.h"
 #include "game/shell/runtime_files.h"
@@ -30,8 +33,6 @@ constexpr const char* kConfigPath = "save\\saveconfig.dat";
 // name of its own, so a second damaged file never replaces the first.
 constexpr const char* kDamagedConfigPattern = "save\\saveconfig.dat.%d.bad";
 constexpr int kMostDamagedConfigs = 999;
-constexpr unsigned kAttributeDirectory = 0x10;
-constexpr unsigned kNoSuchFile = 0xFFFFFFFFu;
 constexpr int kStoredMissionFirst = 1;   // mission 0, the training, is never stored
 constexpr int kStoredMissions = 5;
 constexpr int kLastAdvice = 12;
@@ -46,10 +47,17 @@ bool configKeptInPlace = false;
 // once a run, on the first write that finds it missing.
 bool missingSaveFolderReported = false;
 
+// The working folder holds the save folder, its name in any case, as the game's paths find it.
+bool HasSaveFolder() {
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(".", error)) {
+    if (strcasecmp(entry.path().filename().c_str(), kSaveFolder) == 0 && entry.is_directory(error)) return true;
+  }
+  return false;
+}
+
 void ReportMissingSaveFolder() {
-  if (missingSaveFolderReported) return;
-  const std::uint32_t attributes = pf::GetFileAttributes(kSaveFolder);
-  if (attributes != kNoSuchFile && (attributes & kAttributeDirectory) != 0) return;
+  if (missingSaveFolderReported || HasSaveFolder()) return;
   missingSaveFolderReported = true;
   std::fprintf(stderr, "horundel: the data folder has no save/ folder; settings and saves are not kept\n");
 }
@@ -68,16 +76,14 @@ std::string KeepDamagedConfig() {
   for (int n = 1; n <= kMostDamagedConfigs; ++n) {
     char path[48];
     std::snprintf(path, sizeof path, kDamagedConfigPattern, n);
-    if (pf::GetFileAttributes(path) != kNoSuchFile) continue;
+    const intptr_t taken = OpenReadStream(path, 0);
+    if (taken != 0) {
+      CloseReadStream(taken);
+      continue;
+    }
     return pf::MoveFileReplace(kConfigPath, path) ? std::string(path) : std::string();
   }
   return std::string();
-}
-
-// A game path as its player types it, with '/' between the folders.
-std::string WithSlashes(std::string path) {
-  for (char& c : path) c = c == '\\' ? '/' : c;
-  return path;
 }
 
 // The file's CR LF ended lines. kFileMissing when it cannot be opened, kFileDamaged when it is
@@ -246,7 +252,7 @@ int LoadConfig() {
                            "and leaves the file as it is\n");
     } else {
       std::fprintf(stderr, "horundel: save/saveconfig.dat is damaged; the game starts from the default settings "
-                           "and keeps the damaged file as %s\n", WithSlashes(kept).c_str());
+                           "and keeps the damaged file as %s\n", PathAsTyped(kept.c_str()).c_str());
     }
     return kConfigDamaged;
   }

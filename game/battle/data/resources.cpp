@@ -34,12 +34,10 @@ constexpr int kSoundBuffers = 3;
 // folder needs to read of each missing file once.
 std::set<std::string> g_namedMissingFiles;
 
-// Named as its player types it, with '/' between the folders.
 void ReportMissing(const char* kind, const char* path) {
   if (!g_namedMissingFiles.insert(path).second) return;
-  std::string typed(path);
-  for (char& c : typed) c = c == '\\' ? '/' : c;
-  std::fprintf(stderr, "horundel: the %s %s cannot be loaded; the game goes on without it\n", kind, typed.c_str());
+  std::fprintf(stderr, "horundel: the %s %s cannot be loaded; the game goes on without it\n", kind,
+               PathAsTyped(path).c_str());
 }
 
 // Without a sound device no sound loads, though its file is there: that is said once, and only a
@@ -147,6 +145,12 @@ void LoadEffectPictures() {
 }
 
 }  // namespace
+
+std::string PathAsTyped(const char* path) {
+  std::string typed(path);
+  for (char& c : typed) c = c == '\\' ? '/' : c;
+  return typed;
+}
 
 int LoadPicture(const char* path) {
   const int handle = LoadGraphFile(path, ZELVO_LOAD_TEXTURE);

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 // Every picture and sound effect loaded once at start-up, and LoadAll, which loads them and fills
 // the game's tables. A handle that could not be loaded is -1: drawing or playing it does nothing.
 namespace horundel {
@@ -47,5 +49,9 @@ void LoadAll();
 // device, which is said once, only sound files that cannot be read are named.
 int LoadPicture(const char* path);
 int LoadSound(const char* path, int buffers);
+
+// A game path ("map\easy\c0000.dat") as its player types it here, with '/' between the folders:
+// the form every line on stderr names a file in.
+std::string PathAsTyped(const char* path);
 
 }  // namespace horundel
